@@ -1,0 +1,388 @@
+#include "engine/base/FileUtils.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <pugixml.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/base/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace engine {
+namespace {
+
+std::string withSlash(std::string p) {
+    if (!p.empty() && p.back() != '/') p += '/';
+    return p;
+}
+
+bool hasDotDot(const std::string& name) {
+    for (const auto& part : fs::path(name)) {
+        if (part == "..") return true;
+    }
+    return false;
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string defaultWritablePath() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg) return withSlash(std::string(xdg)) + "brisella/";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return withSlash(std::string(home)) + ".local/share/brisella/";
+    return "/tmp/brisella/";
+}
+
+// Lexical containment of an absolute, normalised path in a folder.
+bool isInside(const std::string& path, const std::string& folder) {
+    if (folder.empty()) return false;
+    std::string f = withSlash(fs::path(folder).lexically_normal().string());
+    std::string p = fs::path(path).lexically_normal().string();
+    return p.compare(0, f.size(), f) == 0;
+}
+
+} // namespace
+
+FileUtils& FileUtils::getInstance() {
+    static FileUtils instance;
+    return instance;
+}
+
+FileUtils::FileUtils() { reset(); }
+
+void FileUtils::reset() {
+    _searchPaths.clear();
+    _writablePath = defaultWritablePath();
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    _searchPaths.clear();
+    for (const auto& p : paths) _searchPaths.push_back(withSlash(p));
+}
+
+void FileUtils::addSearchPath(const std::string& path, bool front) {
+    std::string p = withSlash(path);
+    if (front)
+        _searchPaths.insert(_searchPaths.begin(), p);
+    else
+        _searchPaths.push_back(p);
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& filename) const {
+    if (filename.empty() || hasDotDot(filename)) return "";
+    if (filename.front() == '/') {
+        bool allowed = isInside(filename, _writablePath);
+        for (const auto& sp : _searchPaths) allowed = allowed || isInside(filename, sp);
+        return allowed && isRegularFile(filename) ? filename : "";
+    }
+    for (const auto& sp : _searchPaths) {
+        std::string full = sp + filename;
+        if (isRegularFile(full)) return full;
+    }
+    std::string w = _writablePath + filename;
+    return isRegularFile(w) ? w : "";
+}
+
+std::string FileUtils::getWritablePath() const { return _writablePath; }
+
+void FileUtils::setWritablePath(const std::string& path) { _writablePath = withSlash(path); }
+
+std::string FileUtils::writablePathFor(const std::string& name) const {
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return "";
+    return _writablePath + name;
+}
+
+std::optional<std::vector<uint8_t>> FileUtils::getDataFromFile(const std::string& filename) const {
+    std::string full = fullPathForFilename(filename);
+    if (full.empty()) return std::nullopt;
+    std::ifstream in(full, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return data;
+}
+
+std::optional<std::string> FileUtils::getStringFromFile(const std::string& filename) const {
+    auto data = getDataFromFile(filename);
+    if (!data) return std::nullopt;
+    return std::string(data->begin(), data->end());
+}
+
+bool FileUtils::writeFileAtomically(const std::string& name, const void* data, size_t size) const {
+    std::string target = writablePathFor(name);
+    if (target.empty()) {
+        logError("not writing \"%s\": only plain file names in the writable directory", name.c_str());
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(_writablePath, ec);
+    std::string aside = target + ".tmp";
+    int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        logError("cannot write \"%s\": %s", aside.c_str(), std::strerror(errno));
+        return false;
+    }
+    const char* p = static_cast<const char*>(data);
+    size_t left = size;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            logError("cannot write \"%s\": %s", aside.c_str(), std::strerror(errno));
+            ::close(fd);
+            ::unlink(aside.c_str());
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        logError("cannot write \"%s\": %s", aside.c_str(), std::strerror(errno));
+        ::unlink(aside.c_str());
+        return false;
+    }
+    if (::rename(aside.c_str(), target.c_str()) != 0) {
+        logError("cannot replace \"%s\": %s", target.c_str(), std::strerror(errno));
+        ::unlink(aside.c_str());
+        return false;
+    }
+    // Make the rename itself durable.
+    int dfd = ::open(_writablePath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+// ---- Property lists ------------------------------------------------------------------------
+namespace {
+
+constexpr int kMaxDepth = 256;
+
+bool decodeBase64(const std::string& text, std::vector<uint8_t>& out) {
+    static const std::string chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    uint32_t buf = 0;
+    int bits = 0;
+    for (char ch : text) {
+        if (ch == '=' || std::isspace(static_cast<unsigned char>(ch))) continue;
+        size_t v = chars.find(ch);
+        if (v == std::string::npos) return false;
+        buf = (buf << 6) | static_cast<uint32_t>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<uint8_t>((buf >> bits) & 0xFF));
+        }
+    }
+    return true;
+}
+
+bool parseNode(const pugi::xml_node& node, Value& out, std::string& error, int depth) {
+    if (depth > kMaxDepth) {
+        error = "nested too deeply";
+        return false;
+    }
+    std::string name = node.name();
+    if (name == "dict") {
+        ValueMap map;
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element) continue;
+            if (std::string(child.name()) != "key") {
+                error = std::string("<") + child.name() + "> where a <key> was expected";
+                return false;
+            }
+            std::string key = child.text().get();
+            pugi::xml_node valueNode = child.next_sibling();
+            while (valueNode && valueNode.type() != pugi::node_element) valueNode = valueNode.next_sibling();
+            if (!valueNode) {
+                error = "key \"" + key + "\" has no value";
+                return false;
+            }
+            Value v;
+            if (!parseNode(valueNode, v, error, depth + 1)) return false;
+            map[key] = std::move(v);
+            child = valueNode;
+        }
+        out = Value(std::move(map));
+    } else if (name == "array") {
+        ValueVector vec;
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element) continue;
+            Value v;
+            if (!parseNode(child, v, error, depth + 1)) return false;
+            vec.push_back(std::move(v));
+        }
+        out = Value(std::move(vec));
+    } else if (name == "string") {
+        out = Value(std::string(node.text().get()));
+    } else if (name == "integer") {
+        const char* t = node.text().get();
+        char* end = nullptr;
+        errno = 0;
+        long long v = std::strtoll(t, &end, 10);
+        if (end == t || errno == ERANGE) {
+            error = std::string("bad integer \"") + t + "\"";
+            return false;
+        }
+        out = Value(static_cast<int64_t>(v));
+    } else if (name == "real") {
+        const char* t = node.text().get();
+        char* end = nullptr;
+        double v = std::strtod(t, &end);
+        if (end == t) {
+            error = std::string("bad real \"") + t + "\"";
+            return false;
+        }
+        out = Value(v);
+    } else if (name == "true") {
+        out = Value(true);
+    } else if (name == "false") {
+        out = Value(false);
+    } else if (name == "data") {
+        std::vector<uint8_t> bytes;
+        if (!decodeBase64(node.text().get(), bytes)) {
+            error = "bad base64 data";
+            return false;
+        }
+        out = Value::data(std::move(bytes));
+    } else if (name == "date") {
+        out = Value::date(node.text().get());
+    } else {
+        error = "unknown element <" + name + ">";
+        return false;
+    }
+    return true;
+}
+
+void writeNode(const Value& v, pugi::xml_node parent) {
+    switch (v.getType()) {
+    case Value::Type::Map: {
+        auto dict = parent.append_child("dict");
+        for (const auto& [k, child] : v.asValueMap()) {
+            dict.append_child("key").text().set(k.c_str());
+            writeNode(child, dict);
+        }
+        break;
+    }
+    case Value::Type::Vector: {
+        auto arr = parent.append_child("array");
+        for (const auto& child : v.asValueVector()) writeNode(child, arr);
+        break;
+    }
+    case Value::Type::Boolean: parent.append_child(v.asBool() ? "true" : "false"); break;
+    case Value::Type::Integer: parent.append_child("integer").text().set(std::to_string(v.asInt64()).c_str()); break;
+    case Value::Type::Real: {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.17g", v.asDouble());
+        parent.append_child("real").text().set(buf);
+        break;
+    }
+    case Value::Type::Date: parent.append_child("date").text().set(v.asString().c_str()); break;
+    case Value::Type::Data: {
+        static const char* chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        const auto& b = v.asData();
+        std::string s;
+        for (size_t i = 0; i < b.size(); i += 3) {
+            uint32_t n = static_cast<uint32_t>(b[i]) << 16;
+            if (i + 1 < b.size()) n |= static_cast<uint32_t>(b[i + 1]) << 8;
+            if (i + 2 < b.size()) n |= b[i + 2];
+            s += chars[(n >> 18) & 63];
+            s += chars[(n >> 12) & 63];
+            s += i + 1 < b.size() ? chars[(n >> 6) & 63] : '=';
+            s += i + 2 < b.size() ? chars[n & 63] : '=';
+        }
+        parent.append_child("data").text().set(s.c_str());
+        break;
+    }
+    case Value::Type::String:
+    case Value::Type::None: parent.append_child("string").text().set(v.asString().c_str()); break;
+    }
+}
+
+} // namespace
+
+bool parsePropertyList(const std::string& xml, Value& out, std::string& error) {
+    pugi::xml_document doc;
+    pugi::xml_parse_result result = doc.load_buffer(xml.data(), xml.size(), pugi::parse_default);
+    if (!result) {
+        error = std::string(result.description()) + " at byte " + std::to_string(result.offset);
+        return false;
+    }
+    pugi::xml_node plist = doc.child("plist");
+    if (!plist) {
+        error = "no <plist> element";
+        return false;
+    }
+    pugi::xml_node root = plist.first_child();
+    while (root && root.type() != pugi::node_element) root = root.next_sibling();
+    if (!root) {
+        error = "empty <plist>";
+        return false;
+    }
+    return parseNode(root, out, error, 0);
+}
+
+std::string writePropertyList(const Value& root) {
+    pugi::xml_document doc;
+    auto decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "UTF-8";
+    auto plist = doc.append_child("plist");
+    plist.append_attribute("version") = "1.0";
+    writeNode(root, plist);
+    struct Writer : pugi::xml_writer {
+        std::string s;
+        void write(const void* data, size_t size) override { s.append(static_cast<const char*>(data), size); }
+    } w;
+    doc.save(w, "  ");
+    return w.s;
+}
+
+namespace {
+bool readPlist(const std::string& filename, Value& out) {
+    auto text = FileUtils::getInstance().getStringFromFile(filename);
+    if (!text) {
+        logError("property list \"%s\": file not found or unreadable", filename.c_str());
+        return false;
+    }
+    std::string error;
+    if (!parsePropertyList(*text, out, error)) {
+        logError("property list \"%s\": %s", filename.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+ValueMap FileUtils::getValueMapFromFile(const std::string& filename) const {
+    Value v;
+    if (!readPlist(filename, v)) return {};
+    if (v.getType() != Value::Type::Map) {
+        logError("property list \"%s\": the root is not a dictionary", filename.c_str());
+        return {};
+    }
+    return v.asValueMap();
+}
+
+ValueVector FileUtils::getValueVectorFromFile(const std::string& filename) const {
+    Value v;
+    if (!readPlist(filename, v)) return {};
+    if (v.getType() != Value::Type::Vector) {
+        logError("property list \"%s\": the root is not an array", filename.c_str());
+        return {};
+    }
+    return v.asValueVector();
+}
+
+} // namespace engine

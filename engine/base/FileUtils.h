@@ -1,0 +1,69 @@
+// Files: search paths, resolution of a file name through them, the writable directory,
+// whole-file reads and atomic writes, and property lists.
+//
+// Safety: a file name is always resolved inside a search path or the writable directory.
+// Names with ".." components, and absolute names outside those folders, resolve to nothing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/Value.h"
+
+namespace engine {
+
+class FileUtils {
+public:
+    static FileUtils& getInstance();
+    // Back to the start-up state: no search paths, the default writable directory.
+    void reset();
+
+    // ---- Search paths (folders; a trailing '/' is added when missing) ----
+    void setSearchPaths(const std::vector<std::string>& paths);
+    void addSearchPath(const std::string& path, bool front = false);
+    const std::vector<std::string>& getSearchPaths() const { return _searchPaths; }
+
+    // The full path of the first existing file of that name in the search paths, then
+    // in the writable directory; "" when there is none or the name is not allowed.
+    std::string fullPathForFilename(const std::string& filename) const;
+    bool isFileExist(const std::string& filename) const { return !fullPathForFilename(filename).empty(); }
+
+    // ---- The writable directory (ends with '/') ----
+    // By default $XDG_DATA_HOME/brisella/ (or ~/.local/share/brisella/); a host or a test
+    // may set another one. It is created when first written to.
+    std::string getWritablePath() const;
+    void setWritablePath(const std::string& path);
+    // The path for a plain file name in the writable directory; "" for a name with a
+    // folder part or "..".
+    std::string writablePathFor(const std::string& name) const;
+
+    // ---- Reading ----
+    // The whole file; nothing when it cannot be found or read.
+    std::optional<std::vector<uint8_t>> getDataFromFile(const std::string& filename) const;
+    std::optional<std::string> getStringFromFile(const std::string& filename) const;
+
+    // ---- Writing (inside the writable directory only) ----
+    // Writes aside, syncs, then renames over the old file: a crash leaves the old or the
+    // new contents, never a broken file.
+    bool writeFileAtomically(const std::string& name, const void* data, size_t size) const;
+
+    // ---- Property lists ----
+    // The root dictionary (or array) of an XML property list; empty with one log line
+    // naming the file and the fault when it is missing or malformed.
+    ValueMap getValueMapFromFile(const std::string& filename) const;
+    ValueVector getValueVectorFromFile(const std::string& filename) const;
+
+private:
+    FileUtils();
+    std::vector<std::string> _searchPaths;
+    std::string _writablePath;
+};
+
+// Property-list text to a value tree; false with a reason when malformed.
+bool parsePropertyList(const std::string& xml, Value& out, std::string& error);
+// A value tree as XML property-list text.
+std::string writePropertyList(const Value& root);
+
+} // namespace engine

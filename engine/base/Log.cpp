@@ -1,0 +1,108 @@
+#include "engine/base/Log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+namespace engine {
+namespace {
+std::mutex& logMutex() {
+    static std::mutex m;
+    return m;
+}
+std::vector<LogCapture*>& captures() {
+    static std::vector<LogCapture*> c;
+    return c;
+}
+char priorityLetter(LogPriority p) {
+    switch (p) {
+    case LogPriority::Debug: return 'D';
+    case LogPriority::Info: return 'I';
+    case LogPriority::Warn: return 'W';
+    case LogPriority::Error: return 'E';
+    case LogPriority::Assert: return 'A';
+    }
+    return '?';
+}
+} // namespace
+
+std::string formatLogLine(LogPriority priority, const char* tag, const std::string& message) {
+    std::string line;
+    line += priorityLetter(priority);
+    line += '/';
+    line += tag ? tag : "";
+    line += ": ";
+    line += message;
+    return line;
+}
+
+void logV(LogPriority priority, const char* tag, const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string message(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(message.data(), message.size() + 1, format, args);
+    std::string line = formatLogLine(priority, tag, message);
+
+    std::lock_guard<std::mutex> lock(logMutex());
+    bool quiet = false;
+    for (LogCapture* c : captures()) {
+        c->_lines.push_back(line);
+        quiet = quiet || c->_quiet;
+    }
+    if (!quiet) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void log(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    logV(LogPriority::Debug, "engine", format, args);
+    va_end(args);
+}
+
+void logWithTag(LogPriority priority, const char* tag, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    logV(priority, tag, format, args);
+    va_end(args);
+}
+
+void logError(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    logV(LogPriority::Error, "engine", format, args);
+    va_end(args);
+}
+
+void logAssert(const char* message) { logWithTag(LogPriority::Assert, "assert", "%s", message ? message : ""); }
+
+LogCapture::LogCapture(bool quiet) : _quiet(quiet) {
+    std::lock_guard<std::mutex> lock(logMutex());
+    captures().push_back(this);
+}
+
+LogCapture::~LogCapture() {
+    std::lock_guard<std::mutex> lock(logMutex());
+    auto& c = captures();
+    c.erase(std::remove(c.begin(), c.end(), this), c.end());
+}
+
+bool LogCapture::contains(const std::string& line) const {
+    return std::find(_lines.begin(), _lines.end(), line) != _lines.end();
+}
+
+size_t LogCapture::count(const std::string& text) const {
+    return static_cast<size_t>(std::count_if(_lines.begin(), _lines.end(), [&](const std::string& l) {
+        return l.find(text) != std::string::npos;
+    }));
+}
+
+std::vector<std::string> LogCapture::problems() const {
+    std::vector<std::string> out;
+    for (const auto& l : _lines)
+        if (!l.empty() && (l[0] == 'W' || l[0] == 'E' || l[0] == 'A')) out.push_back(l);
+    return out;
+}
+
+} // namespace engine

@@ -1,0 +1,270 @@
+#include "engine/scene/Director.h"
+
+#include "engine/action/ActionManager.h"
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/Touch.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/GLView.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
+#include "engine/scene/Transition.h"
+
+namespace engine {
+namespace {
+Director* g_director = nullptr;
+std::mutex g_directorMutex;
+} // namespace
+
+Director* Director::getInstance() {
+    if (g_director) return g_director;
+    std::lock_guard<std::mutex> lock(g_directorMutex);
+    if (!g_director) {
+        g_director = new Director();
+    }
+    return g_director;
+}
+
+Director* Director::peekInstance() { return g_director; }
+
+void Director::destroyInstance() {
+    Director* d = g_director;
+    if (!d) return;
+    delete d;
+    g_director = nullptr;
+}
+
+Director::Director() {
+    _engineThread = std::this_thread::get_id();
+    _scheduler = new Scheduler();
+    _actionManager = new ActionManager();
+    _scheduler->setActionManager(_actionManager);
+    _eventDispatcher = new EventDispatcher();
+    _textureCache = new TextureCache();
+}
+
+Director::~Director() {
+    // The scenes go first, while the managers they talk to still exist.
+    if (_nextScene) {
+        _nextScene->release();
+        _nextScene = nullptr;
+    }
+    if (_runningScene) {
+        Scene* s = _runningScene;
+        _runningScene = nullptr;
+        s->onExitTransitionDidStart();
+        s->onExit();
+        s->cleanup();
+        s->release();
+    }
+    for (auto& [id, t] : _touches) t->release();
+    _touches.clear();
+    AutoreleasePool::getInstance().clear();
+    _scheduler->unscheduleAll();
+    _actionManager->removeAllActions();
+    _eventDispatcher->removeAllEventListeners();
+    AutoreleasePool::getInstance().clear();
+    delete _renderer;
+    _renderer = nullptr;
+    delete _textureCache;
+    _textureCache = nullptr;
+    if (_view) _view->release();
+    _view = nullptr;
+    delete _eventDispatcher;
+    delete _actionManager;
+    delete _scheduler;
+}
+
+void Director::setOpenGLView(GLView* view) {
+    if (view == _view) return;
+    if (view) view->retain();
+    if (_view) _view->release();
+    _view = view;
+    delete _renderer;
+    _renderer = nullptr;
+    if (_view && _view->getContext()) {
+        _renderer = new Renderer();
+        if (!_renderer->init(_view)) {
+            logError("the renderer could not start on the \"%s\" view: nothing will be drawn",
+                     _view->getViewName().c_str());
+            delete _renderer;
+            _renderer = nullptr;
+        }
+    }
+}
+
+Size Director::getWinSize() const { return _view ? _view->getDesignResolutionSize() : Size::ZERO; }
+Size Director::getVisibleSize() const { return _view ? _view->getVisibleSize() : Size::ZERO; }
+Vec2 Director::getVisibleOrigin() const { return _view ? _view->getVisibleOrigin() : Vec2::ZERO; }
+
+Vec2 Director::convertToGL(const Vec2& inView) const {
+    return _view ? _view->convertViewToDesign(inView) : inView;
+}
+
+Vec2 Director::convertToUI(const Vec2& gl) const { return _view ? _view->convertDesignToView(gl) : gl; }
+
+// ---- Scenes -----------------------------------------------------------------------------
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) return;
+    if (_runningScene) {
+        replaceScene(scene);
+        return;
+    }
+    scene->retain();
+    _nextScene = scene;
+    setNextScene();
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) return;
+    if (!_runningScene) {
+        runWithScene(scene);
+        return;
+    }
+    if (scene == _nextScene) return;
+    scene->retain();
+    if (_nextScene) _nextScene->release();
+    _nextScene = scene;
+}
+
+void Director::finishTransition(TransitionScene* transition) {
+    if (transition != _runningScene) return;
+    replaceScene(transition->getInScene());
+}
+
+void Director::setNextScene() {
+    auto* runningTransition = dynamic_cast<TransitionScene*>(_runningScene);
+    bool nextIsTransition = dynamic_cast<TransitionScene*>(_nextScene) != nullptr;
+    // A transition takes over the running scene and ends it itself; anything else ends it now.
+    if (!nextIsTransition && _runningScene) {
+        _runningScene->onExitTransitionDidStart();
+        _runningScene->onExit();
+        _runningScene->cleanup();
+    }
+    bool alreadyEntered = runningTransition && _nextScene == runningTransition->getInScene();
+    if (_runningScene) _runningScene->release();
+    _runningScene = _nextScene;
+    _nextScene = nullptr;
+    if (_runningScene && !alreadyEntered) {
+        _runningScene->onEnter();
+        _runningScene->onEnterTransitionDidFinish();
+    }
+}
+
+// ---- Time -------------------------------------------------------------------------------
+
+void Director::pause() { _paused = true; }
+void Director::resume() { _paused = false; }
+
+// ---- Threads ----------------------------------------------------------------------------
+
+void Director::performInEngineThread(std::function<void()> fn) {
+    std::lock_guard<std::mutex> lock(_queueMutex);
+    _queue.push_back(std::move(fn));
+}
+
+void Director::runOnEngineThread(std::function<void()> fn) {
+    if (isEngineThread())
+        fn();
+    else
+        performInEngineThread(std::move(fn));
+}
+
+size_t Director::queuedWorkCount() const {
+    std::lock_guard<std::mutex> lock(_queueMutex);
+    return _queue.size();
+}
+
+void Director::runQueuedWork() {
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        work.swap(_queue);
+    }
+    for (auto& fn : work) fn();
+}
+
+// ---- Input ------------------------------------------------------------------------------
+
+void Director::handleTouchBegin(int id, const Vec2& inView) {
+    _input.push_back({InputEvent::Kind::TouchBegin, id, inView, KeyCode::KEY_NONE, false, {}});
+}
+void Director::handleTouchMove(int id, const Vec2& inView) {
+    _input.push_back({InputEvent::Kind::TouchMove, id, inView, KeyCode::KEY_NONE, false, {}});
+}
+void Director::handleTouchEnd(int id, const Vec2& inView) {
+    _input.push_back({InputEvent::Kind::TouchEnd, id, inView, KeyCode::KEY_NONE, false, {}});
+}
+void Director::handleTouchCancel(int id, const Vec2& inView) {
+    _input.push_back({InputEvent::Kind::TouchCancel, id, inView, KeyCode::KEY_NONE, false, {}});
+}
+void Director::handleKey(KeyCode key, bool pressed) {
+    _input.push_back({InputEvent::Kind::Key, 0, {}, key, pressed, {}});
+}
+void Director::handleAcceleration(const Acceleration& acceleration) {
+    _input.push_back({InputEvent::Kind::Acceleration, 0, {}, KeyCode::KEY_NONE, false, acceleration});
+}
+
+void Director::deliverInput() {
+    std::vector<InputEvent> events;
+    events.swap(_input);
+    for (const InputEvent& e : events) {
+        switch (e.kind) {
+        case InputEvent::Kind::TouchBegin: {
+            auto it = _touches.find(e.id);
+            if (it != _touches.end()) { // a begin without an end: the old touch is over
+                it->second->release();
+                _touches.erase(it);
+            }
+            Touch* t = Touch::create(e.id);
+            t->retain();
+            _touches[e.id] = t;
+            t->setTouchInfo(e.inView, convertToGL(e.inView));
+            _eventDispatcher->dispatchTouch(EventTouch::EventCode::BEGAN, t);
+            break;
+        }
+        case InputEvent::Kind::TouchMove:
+        case InputEvent::Kind::TouchEnd:
+        case InputEvent::Kind::TouchCancel: {
+            auto it = _touches.find(e.id);
+            if (it == _touches.end()) break; // a move or end of a touch that never began
+            Touch* t = it->second;
+            t->setTouchInfo(e.inView, convertToGL(e.inView));
+            EventTouch::EventCode code = e.kind == InputEvent::Kind::TouchMove  ? EventTouch::EventCode::MOVED
+                                         : e.kind == InputEvent::Kind::TouchEnd ? EventTouch::EventCode::ENDED
+                                                                                : EventTouch::EventCode::CANCELLED;
+            if (code != EventTouch::EventCode::MOVED) _touches.erase(it);
+            _eventDispatcher->dispatchTouch(code, t);
+            if (code != EventTouch::EventCode::MOVED) t->release();
+            break;
+        }
+        case InputEvent::Kind::Key: _eventDispatcher->dispatchKey(e.key, e.pressed); break;
+        case InputEvent::Kind::Acceleration: _eventDispatcher->dispatchAcceleration(e.acceleration); break;
+        }
+    }
+}
+
+// ---- The frame --------------------------------------------------------------------------
+
+void Director::mainLoop(float dt) {
+    runQueuedWork();
+    deliverInput();
+    if (!_paused) _scheduler->update(dt);
+    if (_nextScene) setNextScene();
+    drawScene();
+    AutoreleasePool::getInstance().clear();
+    ++_totalFrames;
+}
+
+void Director::drawScene() {
+    if (!_renderer || !_view || !_view->getContext()) return;
+    if (!_renderer->beginFrame(_view)) return;
+    if (_runningScene) _runningScene->visit(_renderer, AffineTransform::IDENTITY);
+    _renderer->render();
+    _renderer->endFrame(_view);
+}
+
+} // namespace engine

@@ -1,0 +1,138 @@
+// The director: owns the clock, the scheduler, the action manager, the event dispatcher,
+// the renderer and the texture cache; runs scenes; and runs one frame at a time.
+//
+// A frame, in order: work queued from other threads; input delivery; one scheduler tick
+// (timers, then actions, then per-frame updates); the scene change asked for, if any;
+// drawing of the running scene; draining of the autorelease pool.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/base/Types.h"
+#include "engine/input/Event.h"
+
+namespace engine {
+
+class ActionManager;
+class EventDispatcher;
+class GLView;
+class Renderer;
+class Scene;
+class Scheduler;
+class TextureCache;
+class Touch;
+class TransitionScene;
+
+class Director {
+public:
+    static Director* getInstance();
+    // The director if one exists, without making one.
+    static Director* peekInstance();
+    // Ends the running scene and everything the director owns; the next getInstance()
+    // starts afresh. For tests and for shutting down.
+    static void destroyInstance();
+
+    // ---- The view ----
+    void setOpenGLView(GLView* view);
+    GLView* getOpenGLView() const { return _view; }
+    // The window in design units once a design resolution is set (the frame size before);
+    // zero with no view.
+    Size getWinSize() const;
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    // A view location (pixels, y downwards) in the engine's coordinates (design units,
+    // y upwards), and back.
+    Vec2 convertToGL(const Vec2& inView) const;
+    Vec2 convertToUI(const Vec2& gl) const;
+
+    // ---- Scenes ----
+    // The first scene; later changes go through replaceScene.
+    void runWithScene(Scene* scene);
+    // Takes effect in the current frame, after the scheduler tick.
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return _runningScene; }
+    // Called by a transition when it is over: its incoming scene takes its place.
+    void finishTransition(TransitionScene* transition);
+
+    // ---- Time ----
+    // While paused no timer fires and no action moves; input and drawing go on.
+    void pause();
+    void resume();
+    bool isPaused() const { return _paused; }
+    void setAnimationInterval(double seconds) { _animationInterval = seconds; }
+    double getAnimationInterval() const { return _animationInterval; }
+    void setDisplayStats(bool on) { _displayStats = on; }
+    bool isDisplayStats() const { return _displayStats; }
+    uint64_t getTotalFrames() const { return _totalFrames; }
+
+    Scheduler* getScheduler() const { return _scheduler; }
+    ActionManager* getActionManager() const { return _actionManager; }
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    TextureCache* getTextureCache() const { return _textureCache; }
+    // Null when there is no GL context: nothing is drawn.
+    Renderer* getRenderer() const { return _renderer; }
+
+    // ---- Threads ----
+    // Runs fn on the engine thread at the start of the next frame. Safe from any thread.
+    void performInEngineThread(std::function<void()> fn);
+    // Runs fn now when called on the engine thread, else queues it as above.
+    void runOnEngineThread(std::function<void()> fn);
+    bool isEngineThread() const { return std::this_thread::get_id() == _engineThread; }
+    // The calling thread becomes the engine thread.
+    void setEngineThread() { _engineThread = std::this_thread::get_id(); }
+    size_t queuedWorkCount() const;
+
+    // ---- Input from the host, delivered in the next frame's input phase ----
+    void handleTouchBegin(int id, const Vec2& inView);
+    void handleTouchMove(int id, const Vec2& inView);
+    void handleTouchEnd(int id, const Vec2& inView);
+    void handleTouchCancel(int id, const Vec2& inView);
+    void handleKey(KeyCode key, bool pressed);
+    void handleAcceleration(const Acceleration& acceleration);
+
+    // ---- The frame ----
+    void mainLoop(float dt);
+    void drawScene();
+
+private:
+    Director();
+    ~Director();
+    void setNextScene();
+    void runQueuedWork();
+    void deliverInput();
+    struct InputEvent {
+        enum class Kind { TouchBegin, TouchMove, TouchEnd, TouchCancel, Key, Acceleration } kind;
+        int id = 0;
+        Vec2 inView;
+        KeyCode key = KeyCode::KEY_NONE;
+        bool pressed = false;
+        Acceleration acceleration;
+    };
+
+    GLView* _view = nullptr;
+    Scene* _runningScene = nullptr;
+    Scene* _nextScene = nullptr;
+    bool _paused = false;
+    double _animationInterval = 1.0 / 60.0;
+    bool _displayStats = false;
+    uint64_t _totalFrames = 0;
+
+    Scheduler* _scheduler = nullptr;
+    ActionManager* _actionManager = nullptr;
+    EventDispatcher* _eventDispatcher = nullptr;
+    TextureCache* _textureCache = nullptr;
+    Renderer* _renderer = nullptr;
+
+    std::thread::id _engineThread;
+    mutable std::mutex _queueMutex;
+    std::vector<std::function<void()>> _queue;
+    std::vector<InputEvent> _input;
+    std::map<int, Touch*> _touches;
+};
+
+} // namespace engine

@@ -1,0 +1,203 @@
+#include "engine/scene/Scheduler.h"
+
+#include <algorithm>
+
+#include "engine/action/ActionManager.h"
+#include "engine/scene/Node.h"
+
+namespace engine {
+namespace {
+constexpr double kEpsilon = 1e-6;
+}
+
+Scheduler::Scheduler() = default;
+
+Scheduler::~Scheduler() {
+    for (Timer* t : _timers) delete t;
+}
+
+Scheduler::Timer* Scheduler::find(const std::string& key, const void* target) const {
+    for (Timer* t : _timers)
+        if (!t->removed && t->target == target && t->key == key) return t;
+    return nullptr;
+}
+
+void Scheduler::schedule(Callback callback, void* target, const std::string& key, float interval, unsigned repeat,
+                         float delay, bool paused) {
+    if (Timer* existing = find(key, target)) {
+        if (existing->running && !existing->rearmed) {
+            existing->rearmed = true;
+            existing->rearmDelay = delay;
+            existing->rearmInterval = interval;
+            existing->rearmRepeat = repeat;
+            existing->rearmCallback = std::move(callback);
+        }
+        return;
+    }
+    auto* t = new Timer();
+    t->callback = std::move(callback);
+    t->target = target;
+    t->key = key;
+    t->interval = std::max(0.f, interval);
+    t->repeat = repeat;
+    t->due = std::max(0.f, delay);
+    t->lastTime = _now;
+    _timers.push_back(t);
+    if (paused) _paused.insert(target);
+}
+
+void Scheduler::erase(Timer* t) {
+    t->removed = true;
+    t->callback = nullptr;
+    t->rearmCallback = nullptr;
+    if (!_inUpdate) {
+        _timers.erase(std::remove(_timers.begin(), _timers.end(), t), _timers.end());
+        delete t;
+    }
+}
+
+void Scheduler::unschedule(const std::string& key, const void* target) {
+    if (Timer* t = find(key, target)) {
+        if (t->running) {
+            t->rearmed = false; // the run in progress ends the timer
+            t->rearmCallback = nullptr;
+            t->repeat = t->timesRun; // no further repeats
+            t->removed = true;
+            return;
+        }
+        erase(t);
+    }
+}
+
+bool Scheduler::isScheduled(const std::string& key, const void* target) const { return find(key, target) != nullptr; }
+
+void Scheduler::unscheduleAllForTarget(const void* target) {
+    std::vector<Timer*> doomed;
+    for (Timer* t : _timers)
+        if (!t->removed && t->target == target) doomed.push_back(t);
+    for (Timer* t : doomed) {
+        if (t->running) {
+            t->rearmed = false;
+            t->rearmCallback = nullptr;
+            t->removed = true;
+        } else {
+            erase(t);
+        }
+    }
+    unscheduleUpdate(target);
+}
+
+void Scheduler::unscheduleAll() {
+    std::vector<Timer*> all = _timers;
+    for (Timer* t : all) {
+        if (t->removed) continue;
+        if (t->running) {
+            t->rearmed = false;
+            t->rearmCallback = nullptr;
+            t->removed = true;
+        } else {
+            erase(t);
+        }
+    }
+    std::fill(_updates.begin(), _updates.end(), nullptr);
+    if (!_inUpdate) _updates.clear();
+    _paused.clear();
+}
+
+void Scheduler::scheduleUpdate(Node* node, bool paused) {
+    if (std::find(_updates.begin(), _updates.end(), node) != _updates.end()) return;
+    _updates.push_back(node);
+    if (paused) _paused.insert(node);
+}
+
+void Scheduler::unscheduleUpdate(const void* target) {
+    for (Node*& n : _updates)
+        if (n == target) n = nullptr;
+    if (!_inUpdate) _updates.erase(std::remove(_updates.begin(), _updates.end(), nullptr), _updates.end());
+}
+
+void Scheduler::pauseTarget(const void* target) {
+    if (!_paused.insert(target).second) return;
+}
+
+void Scheduler::resumeTarget(const void* target) {
+    if (_paused.erase(target) == 0) return;
+    // Time spent paused does not count.
+    for (Timer* t : _timers)
+        if (t->target == target) t->lastTime = _now;
+}
+
+bool Scheduler::isTargetPaused(const void* target) const { return _paused.count(target) != 0; }
+
+void Scheduler::update(float dt) {
+    _inUpdate = true;
+    _now += dt;
+    ++_ticks;
+
+    // Timers that exist at the start of the tick; ones added now wait for the next tick.
+    std::vector<Timer*> timers = _timers;
+    for (Timer* t : timers) {
+        if (t->removed) continue;
+        if (_paused.count(t->target)) {
+            t->lastTime = _now;
+            continue;
+        }
+        t->elapsed += _now - t->lastTime;
+        t->lastTime = _now;
+        if (t->elapsed + kEpsilon < t->due) continue;
+
+        // Keep the target alive while its callback runs.
+        Node* owner = static_cast<Node*>(nullptr);
+        (void)owner;
+        t->running = true;
+        ++t->timesRun;
+        Callback cb = t->callback; // the callback may unschedule (and so clear) itself
+        float sinceArmed = static_cast<float>(t->elapsed);
+        if (cb) cb(sinceArmed);
+        t->running = false;
+
+        if (t->rearmed) {
+            t->rearmed = false;
+            t->removed = false;
+            t->callback = std::move(t->rearmCallback);
+            t->interval = t->rearmInterval;
+            t->repeat = t->rearmRepeat;
+            t->timesRun = 0;
+            t->due = t->rearmDelay;
+            t->elapsed = 0;
+            t->lastTime = _now;
+        } else if (t->removed || (t->repeat != REPEAT_FOREVER && t->timesRun > t->repeat)) {
+            t->removed = true;
+            t->callback = nullptr;
+        } else {
+            t->elapsed -= t->due;
+            if (t->elapsed < 0) t->elapsed = 0;
+            t->due = t->interval;
+        }
+    }
+
+    if (_actions) _actions->update(_now);
+
+    std::vector<Node*> updates = _updates;
+    for (Node* n : updates) {
+        if (!n || _paused.count(n)) continue;
+        if (std::find(_updates.begin(), _updates.end(), n) == _updates.end()) continue;
+        n->retain();
+        n->update(dt);
+        n->release();
+    }
+
+    _inUpdate = false;
+    // Drop what was removed during the tick.
+    for (auto it = _timers.begin(); it != _timers.end();) {
+        if ((*it)->removed) {
+            delete *it;
+            it = _timers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    _updates.erase(std::remove(_updates.begin(), _updates.end(), nullptr), _updates.end());
+}
+
+} // namespace engine

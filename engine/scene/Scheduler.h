@@ -1,0 +1,93 @@
+// Timers and per-frame updates, keyed by (target, key), on the engine clock.
+//
+// Time: the clock advances by the frame's step at the start of each tick. A timer or
+// action started between ticks (from input, for example) counts from the previous tick,
+// so a 1 s timer started by a touch fires on the 60th tick after it at 1/60 s a frame.
+//
+// Rule: a key has at most one pending run. Scheduling a key that is already pending
+// changes nothing (its time stays); a callback that schedules its own key while it runs
+// gets that next run.
+#pragma once
+
+#include <climits>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace engine {
+
+class ActionManager;
+class Node;
+
+class Scheduler {
+public:
+    using Callback = std::function<void(float)>;
+    static constexpr unsigned REPEAT_FOREVER = UINT_MAX - 1;
+
+    Scheduler();
+    ~Scheduler();
+
+    // Runs the callback after delay, then repeat more times every interval (REPEAT_FOREVER
+    // for no end). A paused target's timers wait without counting time.
+    void schedule(Callback callback, void* target, const std::string& key, float interval, unsigned repeat,
+                  float delay, bool paused);
+    void scheduleOnce(Callback callback, void* target, const std::string& key, float delay, bool paused) {
+        schedule(std::move(callback), target, key, 0.f, 0, delay, paused);
+    }
+    void unschedule(const std::string& key, const void* target);
+    bool isScheduled(const std::string& key, const void* target) const;
+    // Every timer of the target and its per-frame update.
+    void unscheduleAllForTarget(const void* target);
+    void unscheduleAll();
+
+    // Calls node->update(dt) every tick, after the timers and the actions.
+    void scheduleUpdate(Node* node, bool paused);
+    void unscheduleUpdate(const void* target);
+
+    void pauseTarget(const void* target);
+    void resumeTarget(const void* target);
+    bool isTargetPaused(const void* target) const;
+
+    // One tick: the clock moves on by dt, then timers, then actions, then per-frame updates.
+    void update(float dt);
+    // Seconds of engine time since the scheduler was made.
+    double getTime() const { return _now; }
+    uint64_t getTickCount() const { return _ticks; }
+    size_t timerCount() const { return _timers.size(); }
+
+    void setActionManager(ActionManager* actions) { _actions = actions; }
+
+private:
+    struct Timer {
+        Callback callback;
+        void* target = nullptr;
+        std::string key;
+        double interval = 0;
+        unsigned repeat = 0;
+        unsigned timesRun = 0;
+        double due = 0;      // running time at which it next fires
+        double elapsed = 0;  // running (unpaused) time since it was armed
+        double lastTime = 0; // engine time when elapsed was last brought up to date
+        bool running = false;
+        bool rearmed = false;
+        bool removed = false;
+        // set while running when the callback asked for its own next run
+        double rearmDelay = 0, rearmInterval = 0;
+        unsigned rearmRepeat = 0;
+        Callback rearmCallback;
+    };
+    Timer* find(const std::string& key, const void* target) const;
+    void erase(Timer* t);
+
+    double _now = 0;
+    uint64_t _ticks = 0;
+    std::vector<Timer*> _timers;
+    std::unordered_set<const void*> _paused;
+    std::vector<Node*> _updates;
+    bool _inUpdate = false;
+    ActionManager* _actions = nullptr;
+};
+
+} // namespace engine

@@ -1,0 +1,86 @@
+#include "EngineTest.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "engine/base/FileUtils.h"
+#include "engine/base/Random.h"
+#include "engine/base/Ref.h"
+#include "engine/platform/Device.h"
+#include "engine/scene/Director.h"
+#include "engine/storage/SettingsStore.h"
+
+namespace fs = std::filesystem;
+
+namespace enginetest {
+namespace {
+std::vector<void (*)()>& hooks() {
+    static std::vector<void (*)()> h;
+    return h;
+}
+} // namespace
+
+void addResetHook(void (*hook)()) { hooks().push_back(hook); }
+
+std::string makeTempDir() {
+    std::string base = fs::temp_directory_path().string() + "/brisella-test-XXXXXX";
+    std::vector<char> buf(base.begin(), base.end());
+    buf.push_back('\0');
+    char* dir = mkdtemp(buf.data());
+    return dir ? std::string(dir) + "/" : std::string();
+}
+
+void removeTree(const std::string& path) {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+}
+
+void writeFile(const std::string& path, const std::string& contents) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << contents;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void EngineTest::SetUp() {
+    _tempDir = makeTempDir();
+    ASSERT_FALSE(_tempDir.empty());
+    engine::Director::destroyInstance();
+    engine::AutoreleasePool::getInstance().clear();
+    auto& files = engine::FileUtils::getInstance();
+    files.reset();
+    files.setWritablePath(_tempDir + "writable/");
+    engine::SettingsStore::getInstance().reload();
+    engine::Random::clearScript();
+    engine::Device::setAccelerometerEnabled(false);
+    for (auto hook : hooks()) hook();
+    _log = std::make_unique<engine::LogCapture>(std::getenv("BRISELLA_TEST_LOG") == nullptr);
+    _host = std::make_unique<engine::HeadlessHost>(_options);
+}
+
+void EngineTest::restartHost(const engine::HeadlessHost::Options& options) {
+    _host.reset();
+    engine::AutoreleasePool::getInstance().clear();
+    _options = options;
+    _host = std::make_unique<engine::HeadlessHost>(_options);
+}
+
+void EngineTest::TearDown() {
+    _host.reset();
+    engine::AutoreleasePool::getInstance().clear();
+    for (auto hook : hooks()) hook();
+    engine::Random::clearScript();
+    _log.reset();
+    removeTree(_tempDir);
+}
+
+} // namespace enginetest

@@ -1,0 +1,50 @@
+// A fresh engine for each test: a temporary writable directory, no search paths but the
+// ones a test adds, an empty settings store, the system random source, a captured log
+// and a headless host with a 1024 x 768 view. Time moves only by stepping frames.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/base/Log.h"
+#include "engine/platform/HeadlessHost.h"
+
+namespace enginetest {
+
+// Every test gets its own folder; removed afterwards.
+std::string makeTempDir();
+void removeTree(const std::string& path);
+// Writes a file (folders made as needed).
+void writeFile(const std::string& path, const std::string& contents);
+std::string readFile(const std::string& path);
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A new host with other options (frame size, GL); the old one is torn down first.
+    void restartHost(const engine::HeadlessHost::Options& options);
+
+    engine::HeadlessHost& host() { return *_host; }
+    engine::LogCapture& logs() { return *_log; }
+    const std::string& tempDir() const { return _tempDir; }
+    // Frames of 1/60 s.
+    void step(int frames = 1) { _host->step(frames); }
+    void stepSeconds(double s) { _host->stepSeconds(s); }
+
+    // Options for the host made in SetUp; override in a fixture's constructor.
+    engine::HeadlessHost::Options _options;
+
+private:
+    std::string _tempDir;
+    std::unique_ptr<engine::LogCapture> _log;
+    std::unique_ptr<engine::HeadlessHost> _host;
+};
+
+// Hooks that other modules add to so that their process-wide state is fresh per test.
+void addResetHook(void (*hook)());
+
+} // namespace enginetest

@@ -1,0 +1,98 @@
+// Timers on the engine clock: one pending run per key, self re-arming, cancel-all.
+#include <gtest/gtest.h>
+
+#include "EngineTest.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+
+using namespace engine;
+
+namespace {
+
+class Probe : public Layer {
+public:
+    ENGINE_CREATE_FUNC(Probe)
+    int runs = 0;
+    uint64_t lastFrame = 0;
+    bool rearm = false;
+    float rearmDelay = 0.5f;
+    void Ping() {
+        ++runs;
+        lastFrame = Director::getInstance()->getTotalFrames();
+        if (rearm) scheduleOnce(&Probe::Ping, rearmDelay);
+    }
+};
+
+class SchedulerTest : public enginetest::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        Scene* scene = Scene::create();
+        probe = Probe::create();
+        scene->addChild(probe);
+        Director::getInstance()->runWithScene(scene);
+    }
+    Probe* probe = nullptr;
+};
+
+TEST_F(SchedulerTest, OneShotFiresAfterItsDelayInFrames) {
+    probe->scheduleOnce(&Probe::Ping, 1.0f);
+    step(59);
+    EXPECT_EQ(probe->runs, 0);
+    step(1);
+    EXPECT_EQ(probe->runs, 1);
+    step(120);
+    EXPECT_EQ(probe->runs, 1);
+}
+
+TEST_F(SchedulerTest, RequestWhilePendingKeepsTheFirstTime) {
+    probe->scheduleOnce(&Probe::Ping, 1.0f);
+    step(30);
+    probe->scheduleOnce(&Probe::Ping, 1.0f); // adds nothing, moves nothing
+    step(30);
+    EXPECT_EQ(probe->runs, 1);
+    step(60);
+    EXPECT_EQ(probe->runs, 1);
+}
+
+TEST_F(SchedulerTest, RoutineThatAsksForItsNextRunDuringItsRunGetsIt) {
+    probe->rearm = true;
+    probe->scheduleOnce(&Probe::Ping, 0.5f);
+    step(30);
+    EXPECT_EQ(probe->runs, 1);
+    step(30);
+    EXPECT_EQ(probe->runs, 2);
+    step(30);
+    EXPECT_EQ(probe->runs, 3);
+}
+
+TEST_F(SchedulerTest, UnscheduleAllCancelsPendingRunsAndTheUpdate) {
+    probe->scheduleOnce(&Probe::Ping, 0.5f);
+    probe->scheduleOnce([&](float) { probe->runs += 100; }, 0.5f, "other");
+    probe->unscheduleAllCallbacks();
+    step(120);
+    EXPECT_EQ(probe->runs, 0);
+}
+
+TEST_F(SchedulerTest, ZeroDelayRunsAtTheNextFrame) {
+    probe->scheduleOnce(&Probe::Ping, 0.0f);
+    EXPECT_EQ(probe->runs, 0);
+    step(1);
+    EXPECT_EQ(probe->runs, 1);
+}
+
+TEST_F(SchedulerTest, TimersOfANodeOutsideTheSceneWaitWithoutCounting) {
+    auto* loose = Probe::create();
+    loose->retain();
+    loose->scheduleOnce(&Probe::Ping, 0.5f);
+    step(120);
+    EXPECT_EQ(loose->runs, 0);
+    probe->addChild(loose);
+    step(29);
+    EXPECT_EQ(loose->runs, 0);
+    step(1);
+    EXPECT_EQ(loose->runs, 1);
+    loose->release();
+}
+
+} // namespace
