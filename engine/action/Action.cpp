@@ -126,7 +126,7 @@ void MoveTo::startWithTarget(Node* target) {
 void MoveTo::update(double t) {
     if (!_target) return;
     float f = static_cast<float>(t);
-    _target->setPosition(t >= 1.0 ? _end : _start + (_end - _start) * f);
+    _target->setPosition(t == 1.0 ? _end : _start + (_end - _start) * f);
 }
 MoveTo* MoveTo::clone() const { return create(_duration, _end); }
 
@@ -161,7 +161,7 @@ void ScaleTo::startWithTarget(Node* target) {
 }
 void ScaleTo::update(double t) {
     if (!_target) return;
-    if (t >= 1.0) {
+    if (t == 1.0) {
         _target->setScale(_endX, _endY);
         return;
     }

@@ -1,5 +1,6 @@
 #include "engine/base/FileUtils.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -231,7 +232,8 @@ bool parseNode(const pugi::xml_node& node, Value& out, std::string& error, int d
         char* end = nullptr;
         errno = 0;
         long long v = std::strtoll(t, &end, 10);
-        if (end == t || errno == ERANGE) {
+        while (end && std::isspace(static_cast<unsigned char>(*end))) ++end;
+        if (end == t || errno == ERANGE || *end != '\0') {
             error = std::string("bad integer \"") + t + "\"";
             return false;
         }
@@ -240,7 +242,8 @@ bool parseNode(const pugi::xml_node& node, Value& out, std::string& error, int d
         const char* t = node.text().get();
         char* end = nullptr;
         double v = std::strtod(t, &end);
-        if (end == t) {
+        while (end && std::isspace(static_cast<unsigned char>(*end))) ++end;
+        if (end == t || *end != '\0') {
             error = std::string("bad real \"") + t + "\"";
             return false;
         }

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Configures and builds the default build tree (build/): engine, game, Java side, asset
+# pack, hosts, tests and benchmarks. Extra arguments go to `cmake --build`.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+preset=${BRISELLA_PRESET:-default}
+echo "build: configuring (preset $preset)"
+cmake --preset "$preset" >/dev/null
+echo "build: compiling with $(nproc) jobs (the asset pack is generated on the first build)"
+cmake --build --preset "$preset" -j "$(nproc)" "$@"

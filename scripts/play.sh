@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and plays Brisella: in a window when there is a
+# display, otherwise a short headless run that says what it did.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+if ! bash scripts/install-deps.sh; then
+  echo "play: could not install the packages; see the lines above for what to do" >&2
+  exit 0
+fi
+if ! bash scripts/build.sh; then
+  echo "play: the build failed; see the lines above" >&2
+  exit 0
+fi
+bin=build/apps
+if [ -x "$bin/brisella" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
+  echo "play: starting the game in a window (close it or press Escape on the main screen to quit)"
+  exec "$bin/brisella" "$@"
+fi
+if [ -x "$bin/brisella-headless" ]; then
+  if [ -x "$bin/brisella" ]; then
+    echo "play: no display here, so the game runs headless; run build/apps/brisella on a desktop to play in a window"
+  fi
+  "$bin/brisella-headless" "$@" || echo "play: the headless run reported a problem (above)"
+  exit 0
+fi
+echo "play: the game cannot be played yet: the engine and its tests are built; run scripts/test.sh to see them pass"
+exit 0
