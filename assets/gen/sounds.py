@@ -1,0 +1,195 @@
+"""Voices (espeak-ng), effects and music (sox), all encoded as MP3 with lame.
+
+Every sound is 44.1 kHz mono, constant bit rate. sox runs in repeatable mode (-R) without
+dither (-D) so that noise-based effects come out the same every build."""
+import os
+import shutil
+import subprocess
+import tempfile
+
+RATE = "44100"
+VOICE = ["-v", "en-us+f3", "-p", "72", "-s", "145"]
+
+VOICE_FILES = [
+    "AMAZING .mp3", "AWESOME .mp3", "FANTASTIC .mp3", "IMPRESSIVE .mp3", "LOVELY .mp3",
+    "MARVELOUS .mp3", "WONDERFUL .mp3", "BRISELLA .mp3",
+    "FIND THE HIDDEN OBJECTS .mp3", "FIND THE OBJETS SHOWN BELOW IN THE PANEL.mp3",
+    "WOOHOO IT'S TIME TO DECORATE THE ROOM.mp3", "DECORATE THE ROOM AS PER YOUR WISH .mp3",
+    "YOU CAN DECORATE THE ROOM AS PER YOUR WISH .mp3", "YOU DID A WONDERFUL JOB .mp3",
+    "PICK THE GLOVES TO COLLECT THE GARBAGE AND THROW THEM INTO THE DUSTBIN .mp3",
+    "NOW USE THE BROOM AND CLEAN THE FLOOR .mp3",
+    "PICK THE GLASS CLEANER AND CLEAN THE WINDOW .mp3",
+    "USE THE QUEEGEE AND MAKE THE GLASS SHINY.mp3",
+    "PICK THE WEB DUSTER AND REMOVE THE SPIDER WEBS .mp3",
+    "TAP ON THE BALLOONS TO POP THEM .mp3",
+]
+
+# The girls' own voices when tapped: a giggle and a greeting, a little higher than the narrator.
+GIRL_VOICES = {
+    "Girl_1_Tap.mp3": ("Hee hee! That tickles!", ["-v", "en-us+f4", "-p", "85", "-s", "160"]),
+    "Girl_2_Tap.mp3": ("Yay! Hello there!", ["-v", "en-us+f2", "-p", "80", "-s", "155"]),
+}
+
+NOTES = {"C": -9, "D": -7, "E": -5, "F": -4, "G": -2, "A": 0, "B": 2}
+
+
+def freq(note):
+    """'C5' -> Hz (A4 = 440)."""
+    name, octave = note[0], int(note[-1])
+    semis = NOTES[name] + (1 if "#" in note else 0) + (octave - 4) * 12
+    return 440.0 * 2 ** (semis / 12.0)
+
+
+def chime(start, note, dur=0.35, vol=0.6):
+    return (start, ["synth", "%.3f" % dur, "pluck", "%.2f" % freq(note), "fade", "0.002",
+                    "%.3f" % dur, "%.3f" % (dur * 0.8), "vol", str(vol)])
+
+
+def sweep(start, dur, f0, f1, kind="sine", vol=0.6):
+    return (start, ["synth", "%.3f" % dur, kind, "%.1f-%.1f" % (f0, f1), "fade", "0.003",
+                    "%.3f" % dur, "%.3f" % (dur * 0.6), "vol", str(vol)])
+
+
+def noise(start, dur, kind="pinknoise", filt=(), vol=0.5, fade_in=0.01, extra=()):
+    return (start, ["synth", "%.3f" % dur, kind] + list(filt) +
+            ["fade", "%.3f" % fade_in, "%.3f" % dur, "%.3f" % min(dur * 0.6, dur - fade_in)] +
+            list(extra) +
+            ["vol", str(vol)])
+
+
+def sparkle(notes, step=0.07):
+    return [chime(i * step, n, 0.4, 0.5) for i, n in enumerate(notes)]
+
+
+EFFECTS = {
+    "sparkle.mp3": sparkle(["E6", "G6", "B6", "E7"]),
+    "sparkle 1.mp3": sparkle(["C6", "E6", "G6", "C7"]),
+    "sparkle 2.mp3": sparkle(["D6", "F#6", "A6", "D7"]),
+    "sparkle 3.mp3": sparkle(["G6", "B6", "D7"], 0.09),
+    "Sparkle 2.mp3": sparkle(["A5", "C#6", "E6", "A6", "C#7"], 0.06),
+    "Sparkle 3.mp3": sparkle(["F6", "A6", "C7", "F7"], 0.08),
+    "Sparkle 4.mp3": sparkle(["C7", "G6", "E6", "C7", "G7"], 0.06),
+    "Sparkle 5.mp3": sparkle(["B5", "D#6", "F#6", "B6"], 0.1),
+    "PARTICLE.mp3": [noise(0, 1.1, "pinknoise", ["sinc", "800-6000"], 0.35, 0.2)]
+    + sparkle(["C6", "E6", "G6", "C7", "E7", "G7"], 0.12),
+    "PARTICLE 1.mp3": [noise(0, 0.45, "pinknoise", ["sinc", "1500-8000"], 0.3, 0.08)]
+    + sparkle(["G6", "C7", "E7"], 0.07),
+    "Other button.mp3": [sweep(0, 0.09, 1300, 650, vol=0.7)],
+    "otherbutton.mp3": [sweep(0, 0.09, 1300, 650, vol=0.7)],
+    "Tap button.mp3": [sweep(0, 0.06, 700, 700, vol=0.6), sweep(0.06, 0.09, 1050, 1050, vol=0.6)],
+    "window pop up open.mp3": [sweep(0, 0.25, 400, 1300, vol=0.6)],
+    "window pop up close.mp3": [sweep(0, 0.25, 1300, 400, vol=0.6)],
+    "put sound.mp3": [sweep(0, 0.16, 200, 90, vol=0.9),
+                      noise(0, 0.08, "brownnoise", [], 0.4, 0.002)],
+    "tool entry.mp3": [noise(0, 0.3, "pinknoise", ["sinc", "1000-7000"], 0.35, 0.1),
+                       chime(0.22, "A6", 0.4, 0.5)],
+    "entry effect in.mp3": [noise(0, 0.36, "pinknoise", ["sinc", "500-5000"], 0.5, 0.15),
+                            sweep(0, 0.36, 300, 900, vol=0.25)],
+    "balloon pop.mp3": [noise(0, 0.09, "whitenoise", ["sinc", "300-9000"], 0.9, 0.001),
+                        sweep(0, 0.12, 160, 60, vol=0.8)],
+    "broom.mp3": [noise(0, 0.6, "pinknoise", ["sinc", "1200-9000"], 0.6, 0.05,
+                        ["tremolo", "7", "70"])],
+    "spray bottle.mp3": [noise(0, 0.42, "whitenoise", ["sinc", "3000-12000"], 0.5, 0.01)],
+    "wiper.mp3": [sweep(0, 0.55, 1100, 1700, "sine", 0.3),
+                  noise(0, 0.55, "pinknoise", ["sinc", "2000-6000"], 0.25, 0.03,
+                        ["tremolo", "11", "50"])],
+    "web duster.mp3": [noise(0, 0.6, "pinknoise", ["sinc", "400-3000"], 0.6, 0.12,
+                             ["tremolo", "5", "60"])],
+    "garbage tap.mp3": [noise(0, 0.22, "whitenoise", ["sinc", "2000-10000"], 0.5, 0.002,
+                              ["tremolo", "40", "90"]), sweep(0, 0.08, 500, 300, vol=0.5)],
+}
+
+# Music loops: a melody over a bass line, both exactly the loop's length.
+SONGS = {
+    "MAIN SCREEN.mp3": {
+        "beat": 0.25,
+        "melody": "C5:2 E5:2 G5:2 E5:2 F5:2 A5:2 G5:4 E5:2 G5:2 C6:2 G5:2 A5:2 F5:2 G5:4",
+        "bass": "C3:8 F3:8 C3:8 G3:8",
+    },
+    "LEVEL SCREEN.mp3": {
+        "beat": 0.22,
+        "melody": "G5:2 A5:2 B5:2 D6:2 B5:2 A5:2 G5:4 E5:2 G5:2 A5:2 B5:2 A5:2 F#5:2 G5:4",
+        "bass": "G3:8 E3:8 C3:8 D3:8",
+    },
+}
+
+
+def run(cmd):
+    r = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    if r.returncode != 0:
+        raise RuntimeError("%s failed: %s" % (" ".join(cmd), r.stderr.decode(errors="replace")))
+
+
+def encode(tools, wav, out_path, bitrate="96"):
+    run([tools["lame"], "--quiet", "--noreplaygain", "-m", "m", "--cbr", "-b", bitrate,
+         "--resample", "44.1", wav, out_path])
+
+
+def sox_layers(tools, tmp, layers, out_wav):
+    parts = []
+    for i, (start, args) in enumerate(layers):
+        part = os.path.join(tmp, "layer%d.wav" % i)
+        run([tools["sox"], "-R", "-D", "-n", "-r", RATE, "-c", "1", "-b", "16", part] + args +
+            ["pad", "%.3f" % start])
+        parts.append(part)
+    if len(parts) == 1:
+        run([tools["sox"], "-R", "-D", parts[0], out_wav, "norm", "-1", "pad", "0", "0.05"])
+    else:
+        run([tools["sox"], "-R", "-D", "-m"] + parts + [out_wav, "norm", "-1", "pad", "0", "0.05"])
+
+
+def song(tools, tmp, spec, out_wav):
+    beat = spec["beat"]
+    tracks = []
+    for part, kind, vol in (("melody", "pluck", "0.7"), ("bass", "triangle", "0.35")):
+        files = []
+        for i, tok in enumerate(spec[part].split()):
+            note, beats = tok.split(":")
+            dur = beat * int(beats)
+            f = os.path.join(tmp, "%s%02d.wav" % (part, i))
+            # Each note starts and ends at silence, so the loop joins without a click.
+            run([tools["sox"], "-R", "-D", "-n", "-r", RATE, "-c", "1", "-b", "16", f, "synth",
+                 "%.4f" % dur, kind, "%.2f" % freq(note), "fade", "0.005", "%.4f" % dur, "0.03",
+                 "vol", vol])
+            files.append(f)
+        t = os.path.join(tmp, part + ".wav")
+        run([tools["sox"], "-R", "-D"] + files + [t])
+        tracks.append(t)
+    run([tools["sox"], "-R", "-D", "-m"] + tracks + [out_wav, "norm", "-2"])
+
+
+def catalogue():
+    specs = [("voice", n) for n in VOICE_FILES] + [("girl", n) for n in GIRL_VOICES]
+    specs += [("effect", n) for n in EFFECTS] + [("song", n) for n in SONGS]
+    return specs
+
+
+def spoken_words(name):
+    """The sentence a voice file says: its own name, without the extension."""
+    return name[:-4].strip().capitalize()
+
+
+def make(out, tools, spec):
+    kind, name = spec
+    tmp = tempfile.mkdtemp(prefix="brisella-sound-")
+    try:
+        wav = os.path.join(tmp, "out.wav")
+        if kind in ("voice", "girl"):
+            if kind == "voice":
+                words, voice = spoken_words(name), VOICE
+            else:
+                words, voice = GIRL_VOICES[name]
+            raw = os.path.join(tmp, "raw.wav")
+            run([tools["espeak"]] + voice + ["-w", raw, words])
+            run([tools["sox"], "-R", "-D", raw, "-r", RATE, "-b", "16", wav, "norm", "-1", "pad",
+                 "0.05", "0.1"])
+            encode(tools, wav, os.path.join(out, name))
+        elif kind == "effect":
+            sox_layers(tools, tmp, EFFECTS[name], wav)
+            encode(tools, wav, os.path.join(out, name))
+        else:
+            song(tools, tmp, SONGS[name], wav)
+            encode(tools, wav, os.path.join(out, name), "128")
+    finally:
+        shutil.rmtree(tmp)
+    return name

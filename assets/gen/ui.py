@@ -1,0 +1,684 @@
+"""Everything that is not part of the room: tools and hint icons, instruction panels and their
+word pictures, the level panels and buttons, the main screen, popups, splash and loading screens,
+the language buttons, the transition picture and the particle textures."""
+import math
+
+import cairo
+
+from . import room
+from .common import (Picture, Rand, rgb, mix, lighter, darker, fill, stroke, fill_stroke, rrect,
+                     ellipse, poly, star, heart, flower, vgradient, text, shadow_ellipse, WHITE,
+                     INK, GOLD, WOOD, PINK, ROSE, LILAC, MINT, SKY, LEMON, PEACH, RED, BLUE,
+                     GREEN, PURPLE, ORANGE, TEAL, GREY)
+
+# ---------------------------------------------------------------- tools (y up, picture centre 0,0)
+
+
+def glove(cr):
+    """Rubber glove, fingers pointing down to the left where it grabs."""
+    yellow = rgb("#ffd23f")
+    edge = darker(yellow, 0.45)
+    cr.save()
+    cr.rotate(math.radians(145))
+    rrect(cr, -26, -48, 52, 20, 8)
+    fill_stroke(cr, rgb("#ff8fb8"), darker(ROSE, 0.3), 2.5)
+    rrect(cr, -28, -32, 56, 48, 18)
+    fill_stroke(cr, yellow, edge, 2.5)
+    for i, (x, l) in enumerate(((-19, 34), (-6, 42), (7, 40), (19, 32))):
+        rrect(cr, x - 6, 6, 12, l, 6)
+        fill_stroke(cr, yellow, edge, 2.5)
+    cr.save()
+    cr.translate(-28, -8)
+    cr.rotate(0.7)
+    rrect(cr, -6, 0, 12, 28, 6)
+    fill_stroke(cr, yellow, edge, 2.5)
+    cr.restore()
+    cr.restore()
+
+
+def broom(cr):
+    cr.move_to(0, 135)
+    cr.line_to(0, -62)
+    stroke(cr, darker(WOOD, 0.35), 11)
+    cr.move_to(0, 135)
+    cr.line_to(0, -62)
+    stroke(cr, WOOD, 7)
+    rrect(cr, -22, -74, 44, 16, 5)
+    fill_stroke(cr, RED, darker(RED, 0.35), 2)
+    poly(cr, [(-22, -70), (22, -70), (48, -136), (-48, -136)])
+    fill_stroke(cr, rgb("#f2cf6b"), rgb("#a07a20"), 2.5)
+    for x in range(-40, 44, 8):
+        cr.move_to(x * 0.45, -74)
+        cr.line_to(x, -134)
+        stroke(cr, rgb("#c99b30"), 1.5)
+
+
+def spray_bottle(cr):
+    blue = rgb("#5ab8f0")
+    rrect(cr, -30, -78, 60, 82, 14)
+    fill_stroke(cr, (0.6, 0.85, 1.0, 0.95), darker(blue, 0.35), 2.5)
+    rrect(cr, -30, -78, 60, 40, 14)
+    fill(cr, (0.35, 0.7, 0.95, 0.8))
+    rrect(cr, -18, -58, 36, 30, 5)
+    fill(cr, WHITE)
+    star(cr, 0, -43, 10, 4)
+    fill(cr, blue)
+    cr.rectangle(-10, 4, 20, 12)
+    fill_stroke(cr, WHITE, darker(blue, 0.35), 2)
+    # trigger head with the nozzle pointing left
+    poly(cr, [(-46, 30), (-46, 16), (-10, 16), (20, 14), (26, 36), (-10, 40)])
+    fill_stroke(cr, RED, darker(RED, 0.35), 2.5)
+    poly(cr, [(6, 14), (16, -12), (24, -10), (18, 16)])
+    fill_stroke(cr, RED, darker(RED, 0.35), 2.5)
+    rrect(cr, -56, 18, 12, 10, 3)
+    fill_stroke(cr, darker(RED, 0.2), darker(RED, 0.45), 2)
+
+
+def wiper(cr):
+    # rubber blade at the bottom, handle upwards
+    rrect(cr, -74, -58, 148, 12, 5)
+    fill_stroke(cr, INK, INK, 1)
+    rrect(cr, -70, -48, 140, 16, 5)
+    fill_stroke(cr, BLUE, darker(BLUE, 0.35), 2.5)
+    cr.move_to(0, -32)
+    cr.line_to(0, 66)
+    stroke(cr, darker(ORANGE, 0.35), 12)
+    cr.move_to(0, -32)
+    cr.line_to(0, 66)
+    stroke(cr, ORANGE, 8)
+
+
+def duster(cr):
+    cr.move_to(0, -120)
+    cr.line_to(40, 62)
+    stroke(cr, darker(PURPLE, 0.3), 11)
+    cr.move_to(0, -120)
+    cr.line_to(40, 62)
+    stroke(cr, LILAC, 7)
+    r = Rand(3)
+    for i in range(16):
+        a = -0.2 + i * 0.42
+        x, y = 52 + 30 * math.cos(a), 100 + 24 * math.sin(a)
+        cr.save()
+        cr.translate(x, y)
+        cr.rotate(a)
+        ellipse(cr, 0, 0, 24, 10)
+        c = [PINK, LILAC, SKY, LEMON][i % 4]
+        fill_stroke(cr, c, darker(c, 0.25), 1.5)
+        cr.restore()
+    ellipse(cr, 52, 100, 20, 18)
+    fill(cr, lighter(PINK, 0.3))
+
+
+def tap_hand(cr):
+    """A pointing hand, for the balloon task."""
+    skin = rgb("#ffd7b8")
+    edge = darker(skin, 0.45)
+    rrect(cr, -24, -40, 48, 44, 16)
+    fill_stroke(cr, skin, edge, 2.5)
+    rrect(cr, -8, -4, 16, 46, 8)
+    fill_stroke(cr, skin, edge, 2.5)
+    for x in (-20, 16):
+        ellipse(cr, x, 0, 8, 8)
+        fill_stroke(cr, skin, edge, 2)
+    for a in (0.4, 1.2, 2.0):
+        cr.move_to(14 * math.cos(a), 48 + 14 * math.sin(a))
+        cr.line_to(24 * math.cos(a), 48 + 24 * math.sin(a))
+        stroke(cr, ORANGE, 3)
+
+
+TOOLS = {
+    # name: (Use_ picture size, drawing)
+    "hand": ((120, 130), glove),
+    "broom": ((120, 280), broom),
+    "spray": ((120, 160), spray_bottle),
+    "wiper": ((160, 140), wiper),
+    "dusting": ((200, 260), duster),
+}
+
+
+def draw_fitted(cr, draw, size, box, rotate=0.0):
+    """Draw a tool (designed at its Use_ size) scaled into a square box."""
+    w, h = size
+    s = box / float(max(w, h))
+    cr.save()
+    cr.rotate(rotate)
+    cr.scale(s, s)
+    draw(cr)
+    cr.restore()
+
+
+def tools():
+    out = []
+    for name, (size, draw) in TOOLS.items():
+        p = Picture("Cleaning_Use_%s.png" % name, *size)
+        draw(p.local())
+        out.append(p)
+    icons = {"Hand": "hand", "Broom": "broom", "Spray": "spray", "wiper": "wiper",
+             "dusting": "dusting"}
+    for icon, name in icons.items():
+        size, draw = TOOLS[name]
+        p = Picture("Cleaning_Hint_%s.png" % icon, 100, 100)
+        cr = p.local()
+        ellipse(cr, 0, 0, 47, 47)
+        fill_stroke(cr, lighter(LEMON, 0.5), GOLD, 3)
+        draw_fitted(cr, draw, size, 92 if name in ("broom", "dusting") else 80,
+                    -0.5 if name == "broom" else 0.0)
+        out.append(p)
+    p = Picture("Cleaning_Hint_panel.png", 130, 130)
+    cr = p.local()
+    star(cr, 0, 0, 64, 52, n=12)
+    fill_stroke(cr, rgb("#ff9cc6"), darker(ROSE, 0.3), 3)
+    ellipse(cr, 0, 0, 52, 52)
+    fill_stroke(cr, WHITE, darker(ROSE, 0.2), 2)
+    out.append(p)
+    return out
+
+
+# ---------------------------------------------------------------- instruction panels and words
+
+def panel_shape(cr, w, h, color, edge):
+    rrect(cr, 4, 4, w - 8, h - 8, 26)
+    fill_stroke(cr, color, edge, 4)
+    rrect(cr, 12, 12, w - 24, h - 24, 20)
+    cr.set_dash([10, 7])
+    stroke(cr, lighter(edge, 0.4), 2)
+    cr.set_dash([])
+
+
+def text_panels():
+    out = []
+    for name in ("Cleaning_Text_panel.png", "Decoration_Text_panel.png"):
+        p = Picture(name, 600, 110)
+        panel_shape(p.pixels(), 600, 110, rgb("#fff8e8"), rgb("#e58bb0"))
+        out.append(p)
+    return out
+
+
+def word_picture(name, w, h, word, draw_icon, icon_size=None, icon_rot=0.0):
+    """A small picture of the thing with its word underneath (or beside it when wide)."""
+    p = Picture(name, w, h)
+    cr = p.local()
+    rrect(cr, -w / 2.0 + 1, -h / 2.0 + 1, w - 2, h - 2, 10)
+    fill_stroke(cr, rgb("#ffffff"), rgb("#f2a7c5"), 2)
+    wide = w > 100
+    if wide:
+        cr.save()
+        cr.translate(-w / 2.0 + 28, 0)
+        draw_icon(cr, 44)
+        cr.restore()
+        text(cr, word, 22, 0, 19, ROSE, flip=True, max_w=w - 62)
+    else:
+        cr.save()
+        cr.translate(0, 8)
+        draw_icon(cr, 34)
+        cr.restore()
+        text(cr, word, 0, -h / 2.0 + 9, 12, ROSE, flip=True, max_w=w - 6)
+    return p
+
+
+def tool_icon(name, rot=0.0):
+    size, draw = TOOLS[name]
+
+    def icon(cr, box):
+        draw_fitted(cr, draw, size, box * (1.25 if name in ("broom", "dusting") else 1.0), rot)
+    return icon
+
+
+def box_icon(draw):
+    def icon(cr, box):
+        cr.save()
+        cr.scale(box / 100.0, box / 100.0)
+        draw(cr)
+        cr.restore()
+    return icon
+
+
+def room_icon(picture, crop):
+    """An icon cut from a room picture (crop in the picture's pixels)."""
+    def icon(cr, box):
+        x, y, w, h = crop
+        s = box / float(max(w, h))
+        cr.save()
+        cr.scale(s, -s)
+        cr.set_source_surface(picture.surface, -x - w / 2.0, -y - h / 2.0)
+        cr.rectangle(-w / 2.0, -h / 2.0, w, h)
+        cr.fill()
+        cr.restore()
+    return icon
+
+
+def word_pictures():
+    from . import things
+    w_dirty = things.window_dust()
+    win = room.window()
+    # The dusty window and the foamy window as small pictures.
+    dusty = Picture("dusty", 160, 310)
+    dusty.cr.set_source_surface(win.surface, 0, 0)
+    dusty.cr.paint()
+    dusty.cr.set_source_surface(w_dirty.surface, -10, 0)
+    dusty.cr.paint()
+    foamy = Picture("foamy", 160, 310)
+    foamy.cr.set_source_surface(dusty.surface, 0, 0)
+    foamy.cr.paint()
+    foamy.cr.set_source_surface(things.foam().surface, 0, 0)
+    foamy.cr.paint()
+    carpet = room.carpet(1)
+    web = things.spider_web(1)
+    rubbish = things.rubbish()[1]
+    balloon = things.balloon(1)
+    small = (64, 56)
+    first = (76, 56)
+    second = (140, 56)
+    entries = [
+        ("Cleaning_Text_hand.png", small, "gloves", tool_icon("hand")),
+        ("Cleaning_Text_rubbish.png", small, "rubbish", room_icon(rubbish, (0, 0, 64, 64))),
+        ("Cleaning_Text_Dustbin.png", small, "dustbin", dustbin_icon),
+        ("Cleaning_Text_Broom.png", first, "broom", tool_icon("broom", -0.6)),
+        ("Cleaning_Text_spray.png", first, "spray", tool_icon("spray")),
+        ("Cleaning_Text_wiper.png", first, "squeegee", tool_icon("wiper")),
+        ("Cleaning_Text_dusting.png", first, "duster", tool_icon("dusting", -0.4)),
+        ("Cleaning_Text_pop_hand.png", first, "finger", box_icon(tap_hand)),
+        ("Cleaning_Text_carpet.png", second, "carpet", room_icon(carpet, (10, 5, 560, 140))),
+        ("Cleaning_Text_window-dust.png", second, "window", room_icon(dusty, (0, 0, 160, 310))),
+        ("Cleaning_Text_window-spray.png", second, "window", room_icon(foamy, (0, 0, 160, 310))),
+        ("Cleaning_Text_spider_web.png", second, "webs", room_icon(web, (0, 0, 150, 150))),
+        ("Cleaning_Text_Baloon.png", second, "balloons", room_icon(balloon, (0, 0, 70, 112))),
+    ]
+    return [word_picture(n, s[0], s[1], wd, ic) for n, s, wd, ic in entries]
+
+
+def dustbin_icon(cr, box):
+    s = box / 100.0
+    cr.save()
+    cr.scale(s, s)
+    poly(cr, [(-34, 34), (34, 34), (26, -46), (-26, -46)])
+    fill_stroke(cr, rgb("#4cb8a0"), darker(rgb("#4cb8a0"), 0.4), 4)
+    rrect(cr, -40, 34, 80, 12, 5)
+    fill_stroke(cr, lighter(rgb("#4cb8a0"), 0.2), darker(rgb("#4cb8a0"), 0.4), 3)
+    for x in (-14, 0, 14):
+        cr.move_to(x, 24)
+        cr.line_to(x * 0.8, -36)
+        stroke(cr, WHITE, 4)
+    cr.restore()
+
+
+# ---------------------------------------------------------------- buttons and level panels
+
+def round_button(name, size, color, draw_symbol):
+    p = Picture(name, size, size)
+    cr = p.local()
+    r = size / 2.0 - 3
+    ellipse(cr, 0, -2, r, r)
+    fill(cr, darker(color, 0.35))
+    ellipse(cr, 0, 2, r, r - 2)
+    fill_stroke(cr, color, darker(color, 0.4), 2.5)
+    ellipse(cr, 0, r * 0.35, r * 0.7, r * 0.45)
+    fill(cr, (1, 1, 1, 0.25))
+    cr.save()
+    cr.scale(size / 100.0, size / 100.0)
+    draw_symbol(cr)
+    cr.restore()
+    return p
+
+
+def sym_menu(cr):
+    poly(cr, [(0, 30), (-30, 4), (-20, 4), (-20, -26), (20, -26), (20, 4), (30, 4)])
+    fill(cr, WHITE)
+    cr.rectangle(-6, -26, 12, 18)
+    fill(cr, rgb("#f07aa8"))
+
+
+def sym_next(cr):
+    poly(cr, [(-24, 14), (4, 14), (4, 32), (32, 2), (4, -28), (4, -10), (-24, -10)])
+    fill(cr, WHITE)
+
+
+def sym_replay(cr):
+    cr.arc(0, 0, 22, 0.6, 2 * math.pi - 0.2)
+    stroke(cr, WHITE, 10)
+    poly(cr, [(22, 16), (36, -8), (8, -4)])
+    fill(cr, WHITE)
+
+
+def sym_play(cr):
+    poly(cr, [(-16, 28), (-16, -28), (30, 0)])
+    fill(cr, WHITE)
+
+
+def sym_note(on):
+    def draw(cr):
+        cr.move_to(-10, -20)
+        cr.line_to(-10, 26)
+        cr.line_to(18, 32)
+        cr.line_to(18, -14)
+        stroke(cr, WHITE, 6)
+        ellipse(cr, -18, -22, 10, 8)
+        fill(cr, WHITE)
+        ellipse(cr, 10, -16, 10, 8)
+        fill(cr, WHITE)
+        if not on:
+            cr.move_to(-32, 32)
+            cr.line_to(32, -32)
+            stroke(cr, RED, 8)
+    return draw
+
+
+def sym_voice(on):
+    def draw(cr):
+        poly(cr, [(-30, 10), (-16, 10), (2, 26), (2, -26), (-16, -10), (-30, -10)])
+        fill(cr, WHITE)
+        if on:
+            for r in (14, 26):
+                cr.arc(4, 0, r, -0.8, 0.8)
+                stroke(cr, WHITE, 5)
+        else:
+            cr.move_to(-32, 32)
+            cr.line_to(32, -32)
+            stroke(cr, RED, 8)
+    return draw
+
+
+def sym_share(cr):
+    pts = [(-18, 0), (18, 20), (18, -20)]
+    cr.move_to(*pts[1])
+    cr.line_to(*pts[0])
+    cr.line_to(*pts[2])
+    stroke(cr, WHITE, 6)
+    for x, y in pts:
+        ellipse(cr, x, y, 10, 10)
+        fill(cr, WHITE)
+
+
+def sym_gear(cr):
+    for i in range(8):
+        cr.save()
+        cr.rotate(i * math.pi / 4)
+        cr.rectangle(-7, 18, 14, 16)
+        fill(cr, WHITE)
+        cr.restore()
+    ellipse(cr, 0, 0, 24, 24)
+    fill(cr, WHITE)
+    ellipse(cr, 0, 0, 10, 10)
+    fill(cr, rgb("#7d5ad0"))
+
+
+def sym_close(cr):
+    for a in (1, -1):
+        cr.move_to(-18, -18 * a)
+        cr.line_to(18, 18 * a)
+        stroke(cr, WHITE, 9)
+
+
+def buttons():
+    out = [
+        round_button("setting_menu.png", 84, rgb("#f07aa8"), sym_menu),
+        round_button("setting_next.png", 84, rgb("#5cc96a"), sym_next),
+        round_button("setting_replay.png", 84, rgb("#3da5ff"), sym_replay),
+        round_button("setting_sound_on.png", 90, rgb("#ffb13d"), sym_note(True)),
+        round_button("setting_sound_of.png", 90, rgb("#b0a6b4"), sym_note(False)),
+        round_button("MS_vocal-on.png", 90, rgb("#3dc5d8"), sym_voice(True)),
+        round_button("MS_vocal-off.png", 90, rgb("#b0a6b4"), sym_voice(False)),
+        round_button("MS_share.png", 90, rgb("#5cc96a"), sym_share),
+        round_button("MS_setting.png", 90, rgb("#7d5ad0"), sym_gear),
+        round_button("MS_play.png", 200, rgb("#ff5e8e"), sym_play),
+        round_button("play_portrait.png", 220, rgb("#ff5e8e"), sym_play),
+        round_button("PopUp_Close.png", 80, rgb("#e8413c"), sym_close),
+    ]
+    p = Picture("MS_play_shadow.png", 200, 50)
+    shadow_ellipse(p.local(), 0, 0, 96, 22, 0.45)
+    out.append(p)
+    p = Picture("common_shadow.png", 100, 30)
+    shadow_ellipse(p.local(), 0, 0, 48, 13, 0.4)
+    out.append(p)
+    p = Picture("CloseNormal.png", 40, 40)
+    cr = p.local()
+    ellipse(cr, 0, 0, 18, 18)
+    fill_stroke(cr, rgb("#c8c8d0"), GREY, 2)
+    cr.scale(0.5, 0.5)
+    sym_close(cr)
+    out.append(p)
+    p = Picture("White_Dot.png", 32, 32)
+    cr = p.local()
+    ellipse(cr, 0, 0, 15.5, 15.5)
+    fill(cr, WHITE)
+    out.append(p)
+    return out
+
+
+def level_panels():
+    out = []
+    p = Picture("HiddenObject_Panel.png", 1000, 120)
+    cr = p.pixels()
+    panel_shape(cr, 1000, 120, rgb("#fff2f8"), rgb("#c46fa0"))
+    out.append(p)
+    p = Picture("Decoration_panel.png", 1020, 130)
+    panel_shape(p.pixels(), 1020, 130, rgb("#f3ecff"), rgb("#8a63c9"))
+    out.append(p)
+    # The nine decoration buttons show their piece.
+    pieces = [
+        (room.wall(2), (560, 300, 300, 300)),
+        (room.castle(1), (0, 0, 380, 400)),
+        (room.floor(1), (300, 560, 200, 200)),
+        (room.bed(1), (0, 0, 520, 240)),
+        (room.carpet(1), (0, 0, 580, 150)),
+        (room.table(1), (0, 0, 220, 150)),
+        (room.slide(1), (0, 0, 170, 400)),
+        (room.curtain(1), (0, 0, 220, 370)),
+        (room.computer_table(1), (0, 0, 200, 230)),
+    ]
+    for k, (pic, crop) in enumerate(pieces, start=1):
+        b = Picture("Decoration_Panel_%d.png" % k, 100, 100)
+        cr = b.local()
+        rrect(cr, -48, -48, 96, 96, 18)
+        fill_stroke(cr, WHITE, rgb("#8a63c9"), 3)
+        cr.save()
+        rrect(cr, -42, -42, 84, 84, 14)
+        cr.clip()
+        room_icon(pic, crop)(cr, 80)
+        cr.restore()
+        ellipse(cr, 34, 34, 12, 12)
+        fill_stroke(cr, GOLD, darker(GOLD, 0.4), 2)
+        star(cr, 34, 34, 8, 3.5)
+        fill(cr, WHITE)
+        out.append(b)
+    return out
+
+
+# ---------------------------------------------------------------- screens
+
+def title_art(cr, x, y, size, sub=None):
+    poly(cr, [(x - 60, y + size * 0.55), (x - 66, y + size * 0.95), (x - 30, y + size * 0.72),
+              (x, y + size * 1.05), (x + 30, y + size * 0.72), (x + 66, y + size * 0.95),
+              (x + 60, y + size * 0.55)])
+    fill_stroke(cr, GOLD, darker(GOLD, 0.4), 3)
+    text(cr, "Brisella", x, y, size, rgb("#ff5e9a"), outline=WHITE, outline_w=size * 0.16,
+         flip=True)
+    text(cr, "Brisella", x, y, size, rgb("#ff5e9a"), outline=rgb("#9b2c5c"), outline_w=2,
+         flip=True)
+    if sub:
+        text(cr, sub, x, y - size * 0.75, size * 0.32, rgb("#7d4ab0"), outline=WHITE,
+             outline_w=4, flip=True)
+
+
+def dreamy_background(name, w, h, seed, with_castle=True):
+    p = Picture(name, w, h)
+    cr = p.pixels()
+    vgradient(cr, 0, h, rgb("#ffd9ec"), rgb("#c9e9ff"))
+    cr.rectangle(0, 0, w, h)
+    cr.fill()
+    cr = p.local()
+    cr.save()
+    for i in range(16):
+        a0 = i * math.pi / 8
+        cr.move_to(0, h * 0.2)
+        cr.arc(0, h * 0.2, max(w, h), a0, a0 + math.pi / 16)
+        cr.close_path()
+        fill(cr, (1, 1, 1, 0.18))
+    cr.restore()
+    r = Rand(seed)
+    for i in range(40):
+        star(cr, r.uniform(-w / 2, w / 2), r.uniform(-h / 2, h / 2), r.uniform(4, 10), 2,
+             rot=r.uniform(0, 1))
+        fill(cr, (1, 1, 1, 0.8))
+    if with_castle:
+        base = -h / 2.0 + h * 0.22
+        for cx, tw, th in ((-w * 0.3, 70, 200), (-w * 0.15, 90, 260), (w * 0.15, 90, 260),
+                           (w * 0.3, 70, 200)):
+            cr.rectangle(cx - tw / 2, base, tw, th)
+            fill(cr, rgb("#f7c6e0"))
+            poly(cr, [(cx - tw / 2 - 10, base + th), (cx + tw / 2 + 10, base + th),
+                      (cx, base + th + 90)])
+            fill(cr, rgb("#c58fe0"))
+        cr.rectangle(-w * 0.3, base, w * 0.6, 160)
+        fill(cr, rgb("#f9d5e8"))
+    cr.move_to(-w / 2, -h / 2)
+    cr.line_to(-w / 2, -h / 2 + h * 0.2)
+    cr.curve_to(-w * 0.2, -h / 2 + h * 0.3, w * 0.2, -h / 2 + h * 0.12, w / 2, -h / 2 + h * 0.24)
+    cr.line_to(w / 2, -h / 2)
+    cr.close_path()
+    fill(cr, rgb("#a8e6a0"))
+    for i in range(14):
+        flower(cr, r.uniform(-w / 2, w / 2), r.uniform(-h / 2 + 10, -h / 2 + h * 0.15), 12,
+               [PINK, LEMON, LILAC, WHITE][i % 4], ORANGE)
+    return p
+
+
+LANGUAGES = [  # button number -> (code, name written on the button)
+    ("ZH", "Chinese"), ("FR", "Français"), ("DE", "Deutsch"), ("ES", "Español"),
+    ("RU", "Русский"), ("KO", "Korean"), ("JA", "Japanese"), ("NL", "Nederlands"),
+    ("AR", "Arabic"), ("HI", "Hindi"), ("EN", "English"),
+]
+
+TITLES = [("Chinese(Simplified)", "Chinese"), ("Engilsi", "English"), ("French", "Français"),
+          ("German", "Deutsch"), ("Spanish", "Español"), ("Dutch", "Nederlands"),
+          ("Russian", "Русский"), ("Korean", "Korean"), ("Japanese", "Japanese"),
+          ("Arabic", "Arabic"), ("Hindi", "Hindi")]
+
+
+def screens():
+    out = []
+    p = dreamy_background("MS_bg.png", 1024, 768, 1)
+    out.append(p)
+    p = Picture("MS_Title13.png", 560, 230)
+    title_art(p.local(), 0, -10, 120)
+    out.append(p)
+    p = dreamy_background("splash_abc_landscape.png", 1024, 768, 2)
+    title_art(p.local(), 0, 170, 130, "Tidy up the princess's room!")
+    out.append(p)
+    p = dreamy_background("splash_abc_portarit.png", 768, 1024, 3)
+    title_art(p.local(), 0, 260, 120, "Tidy up the princess's room!")
+    out.append(p)
+    p = dreamy_background("Loading_Bgipad.png", 1024, 768, 4, with_castle=False)
+    out.append(p)
+    p = Picture("Loading_Loading.png", 100, 100)
+    cr = p.local()
+    for i in range(12):
+        a = i * math.pi / 6
+        ellipse(cr, 36 * math.cos(a), 36 * math.sin(a), 4 + i * 0.6, 4 + i * 0.6)
+        fill(cr, mix(rgb("#ffd0e4"), rgb("#e0407a"), i / 11.0))
+    out.append(p)
+    for file_part, word in TITLES:
+        p = Picture("Title_%s.png" % file_part, 600, 200)
+        title_art(p.local(), 0, 0, 110, word)
+        out.append(p)
+
+    # Popups.
+    p = Picture("Complete_PopupBg.png", 700, 620)
+    cr = p.pixels()
+    rrect(cr, 6, 6, 688, 608, 48)
+    vgradient(cr, 0, 620, rgb("#fff4fa"), rgb("#ffd6ea"))
+    cr.fill_preserve()
+    stroke(cr, rgb("#e05a8a"), 8)
+    rrect(cr, 22, 22, 656, 576, 36)
+    cr.set_dash([14, 10])
+    stroke(cr, rgb("#f7a8c8"), 4)
+    cr.set_dash([])
+    cr = p.local()
+    for x, y in ((-310, 270), (310, 270), (-310, -270), (310, -270)):
+        star(cr, x, y, 26, 11)
+        fill_stroke(cr, GOLD, darker(GOLD, 0.4), 2)
+    out.append(p)
+    p = Picture("PopUp_Box.png", 540, 640)
+    cr = p.pixels()
+    rrect(cr, 10, 10, 520, 620, 30)
+    fill_stroke(cr, (1, 1, 1, 0.55), rgb("#b48fe8"), 6)
+    out.append(p)
+    p = Picture("EP_Transparent_Bg.png", 1024, 768)
+    cr = p.pixels()
+    cr.rectangle(0, 0, 1024, 768)
+    fill(cr, (0.1, 0.02, 0.08, 0.6))
+    out.append(p)
+    p = Picture("EP_TextBack.png", 700, 300)
+    panel_shape(p.pixels(), 700, 300, rgb("#fff8e8"), rgb("#e58bb0"))
+    out.append(p)
+    for name, word, color in (("EP_NO.png", "NO", rgb("#e8413c")),
+                              ("EP_YES.png", "YES", rgb("#4cc25a"))):
+        p = Picture(name, 170, 90)
+        cr = p.pixels()
+        rrect(cr, 4, 8, 162, 78, 30)
+        fill(cr, darker(color, 0.35))
+        rrect(cr, 4, 4, 162, 76, 30)
+        fill_stroke(cr, color, darker(color, 0.4), 3)
+        text(cr, word, 85, 42, 40, WHITE, outline=darker(color, 0.45), outline_w=3)
+        out.append(p)
+    palette = [RED, BLUE, ORANGE, GOLD, rgb("#3c6fd0"), TEAL, ROSE, ORANGE, GREEN,
+               rgb("#ff9933"), PURPLE]
+    for k, (code, name) in enumerate(LANGUAGES):
+        p = Picture("Language_%d.png" % k, 240, 240)
+        cr = p.local()
+        c = palette[k]
+        ellipse(cr, 0, -4, 112, 112)
+        fill(cr, darker(c, 0.35))
+        ellipse(cr, 0, 2, 110, 110)
+        fill_stroke(cr, c, darker(c, 0.4), 4)
+        ellipse(cr, 0, 2, 92, 92)
+        fill(cr, (1, 1, 1, 0.2))
+        text(cr, code, 0, 24, 76, WHITE, outline=darker(c, 0.5), outline_w=4, flip=True)
+        text(cr, name, 0, -48, 30, WHITE, outline=darker(c, 0.5), outline_w=3, flip=True,
+             max_w=170)
+        out.append(p)
+
+    # The round-fade transition: black with a small soft hole that opens to the whole window.
+    p = Picture("FxTransitionRoundFade.png", 1100, 840)
+    cr = p.pixels()
+    g = cairo.RadialGradient(550, 420, 34, 550, 420, 44)
+    g.add_color_stop_rgba(0, 0, 0, 0, 0)
+    g.add_color_stop_rgba(1, 0, 0, 0, 1)
+    cr.set_source(g)
+    cr.paint()
+    out.append(p)
+    return out
+
+
+def particle_textures():
+    out = []
+    p = Picture("Particle_Star.png", 32, 32)
+    cr = p.local()
+    g = cairo.RadialGradient(0, 0, 0, 0, 0, 16)
+    g.add_color_stop_rgba(0, 1, 1, 1, 1)
+    g.add_color_stop_rgba(1, 1, 1, 1, 0)
+    star(cr, 0, 0, 15, 5, n=4)
+    cr.set_source(g)
+    cr.fill()
+    out.append(p)
+    p = Picture("Particle_Confetti.png", 32, 32)
+    cr = p.local()
+    star(cr, 0, 0, 15, 6.5)
+    fill(cr, WHITE)
+    out.append(p)
+    p = Picture("Particle_Mist.png", 32, 32)
+    cr = p.local()
+    g = cairo.RadialGradient(0, 0, 0, 0, 0, 16)
+    g.add_color_stop_rgba(0, 1, 1, 1, 0.9)
+    g.add_color_stop_rgba(1, 1, 1, 1, 0)
+    cr.arc(0, 0, 16, 0, 2 * math.pi)
+    cr.set_source(g)
+    cr.fill()
+    out.append(p)
+    return out
+
+
+def all_pictures():
+    return (tools() + text_panels() + word_pictures() + buttons() + level_panels() + screens()
+            + particle_textures())

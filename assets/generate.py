@@ -1,0 +1,152 @@
+#!/usr/bin/python3
+"""Generates Brisella's whole asset pack from the descriptions in gen/.
+
+The pack is a flat folder: the game looks files up by bare name. The output depends only on
+these sources, the installed tools and the installed fonts, so two builds give the same bytes.
+"""
+import argparse
+import json
+import multiprocessing
+import os
+import shutil
+import struct
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from gen import data, preview, room, skeletons, sounds, things, ui  # noqa: E402
+
+
+def save_pictures(out, pictures):
+    names = []
+    for p in pictures:
+        p.surface.flush()
+        p.surface.write_to_png(os.path.join(out, p.name))
+        names.append(p.name)
+    return names
+
+
+# Each group runs in a worker of its own; a group returns the names of the files it wrote.
+def group_room(out, opts):
+    return save_pictures(out, room.all_pictures())
+
+
+def group_things(out, opts):
+    return save_pictures(out, things.all_pictures())
+
+
+def group_ui(out, opts):
+    return save_pictures(out, ui.all_pictures())
+
+
+def group_skeletons(out, opts):
+    return skeletons.build(out)
+
+
+def group_data(out, opts):
+    return data.build(out)
+
+
+def group_fonts(out, opts):
+    shutil.copyfile(opts.font_decorative, os.path.join(out, "decorative-demibold.ttf"))
+    shutil.copyfile(opts.font_bubble, os.path.join(out, "bubble_sharp.ttf"))
+    return ["decorative-demibold.ttf", "bubble_sharp.ttf"]
+
+
+def sound_job(args):
+    out, tools, spec = args
+    return sounds.make(out, tools, spec)
+
+
+GROUPS = [
+    ("room pieces and their variants", group_room),
+    ("props, hidden objects, rubbish, balloons, dirt and dustbin", group_things),
+    ("panels, buttons, tools, popups, splash and loading screens", group_ui),
+    ("skeletons with their atlases", group_skeletons),
+    ("particles and the strings table", group_data),
+    ("fonts", group_fonts),
+]
+
+
+def run_group(args):
+    index, out, opts = args
+    label, fn = GROUPS[index]
+    t0 = time.time()
+    names = fn(out, opts)
+    return index, label, names, time.time() - t0
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    if head[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("%s is not a PNG file" % path)
+    return struct.unpack(">II", head[16:24])
+
+
+def write_manifest(out):
+    pictures = {}
+    for name in sorted(os.listdir(out)):
+        if name.endswith(".png"):
+            w, h = png_size(os.path.join(out, name))
+            pictures[name] = {"width": w, "height": h}
+    files = sorted(n for n in os.listdir(out) if n != "manifest.json")
+    manifest = {"pictures": pictures, "files": files}
+    with open(os.path.join(out, "manifest.json"), "w", encoding="utf-8") as f:
+        json.dump(manifest, f, indent=1, sort_keys=True, ensure_ascii=False)
+        f.write("\n")
+    return len(pictures)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--stamp")
+    ap.add_argument("--contact-sheet")
+    ap.add_argument("--room-preview")
+    ap.add_argument("--font-decorative", required=True)
+    ap.add_argument("--font-bubble", required=True)
+    ap.add_argument("--espeak", default="espeak-ng")
+    ap.add_argument("--sox", default="sox")
+    ap.add_argument("--lame", default="lame")
+    ap.add_argument("--jobs", type=int, default=2)
+    opts = ap.parse_args()
+
+    t0 = time.time()
+    out = opts.out
+    # Start from an empty folder so that a renamed asset leaves nothing stale behind.
+    if os.path.isdir(out):
+        shutil.rmtree(out)
+    os.makedirs(out)
+    tools = {"espeak": opts.espeak, "sox": opts.sox, "lame": opts.lame}
+
+    jobs = max(1, opts.jobs)
+    ctx = multiprocessing.get_context("fork")
+    with ctx.Pool(jobs) as pool:
+        sound_specs = sounds.catalogue()
+        sound_result = pool.map_async(sound_job, [(out, tools, s) for s in sound_specs])
+        for index, label, names, dt in pool.imap_unordered(
+                run_group, [(i, out, opts) for i in range(len(GROUPS))]):
+            print("assets: %-62s %4d files  %5.1f s" % (label, len(names), dt), flush=True)
+        sound_names = sound_result.get()
+        print("assets: %-62s %4d files" % ("voices, effects and music", len(sound_names)),
+              flush=True)
+
+    count = write_manifest(out)
+    print("assets: manifest.json lists %d pictures" % count, flush=True)
+    if opts.contact_sheet:
+        preview.contact_sheet(out, opts.contact_sheet)
+        print("assets: contact sheet %s" % os.path.basename(opts.contact_sheet), flush=True)
+    if opts.room_preview:
+        preview.room_preview(out, opts.room_preview)
+        print("assets: room preview %s" % os.path.basename(opts.room_preview), flush=True)
+    total = len(os.listdir(out))
+    print("assets: %d files in %.1f s" % (total, time.time() - t0), flush=True)
+    if opts.stamp:
+        with open(opts.stamp, "w") as f:
+            f.write("%d files\n" % total)
+
+
+if __name__ == "__main__":
+    main()
