@@ -116,6 +116,11 @@ std::string Value::asString() const {
     }
 }
 
+const std::string& Value::asStringRef() const {
+    static const std::string empty;
+    return (_type == Type::String || _type == Type::Date) ? _string : empty;
+}
+
 const ValueVector& Value::asValueVector() const {
     static const ValueVector empty;
     return _vector ? *_vector : empty;

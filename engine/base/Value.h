@@ -49,6 +49,8 @@ public:
     float asFloat() const;
     double asDouble() const;
     std::string asString() const;
+    // The text of a string (or date) value, kept inside the value; "" for other types.
+    const std::string& asStringRef() const;
 
     // Empty containers for values of another type.
     const ValueVector& asValueVector() const;

@@ -34,7 +34,7 @@ Application::~Application() {
 
 Application* Application::getInstance() { return g_app; }
 
-std::string Application::getCurrentLanguageCode() const {
+std::string Application::deviceLanguageCode() {
     if (provider()) {
         std::string code = provider()();
         if (!code.empty()) return code;

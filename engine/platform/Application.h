@@ -29,7 +29,8 @@ public:
     // The device's language as a lower-case two-letter code ("en", "fr"): from the Java
     // side when a provider is installed and answers, otherwise from the environment's
     // locale (LC_ALL, LC_MESSAGES, LANG); "en" when none says.
-    std::string getCurrentLanguageCode() const;
+    std::string getCurrentLanguageCode() const { return deviceLanguageCode(); }
+    static std::string deviceLanguageCode();
     static void setLanguageCodeProvider(std::function<std::string()> provider);
 
     static void setGLContextAttrs(const GLContextAttrs& attrs);
