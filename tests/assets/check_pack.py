@@ -1,0 +1,285 @@
+#!/usr/bin/python3
+"""Checks the generated asset pack against the names the game asks for.
+
+Every asset name written in the game's sources (string literals ending in .png, .mp3, .plist,
+.json, .atlas or .ttf) must exist in the pack; a literal with %d is a pattern and needs every
+expansion over its range when the range is known, else at least one match. The pack's own
+references (particle textures, atlas pages, atlas regions used by skeletons) must resolve, and
+manifest.json must list every picture with its true pixel size.
+"""
+import argparse
+import json
+import os
+import plistlib
+import re
+import struct
+import sys
+import tempfile
+
+EXTENSIONS = (".png", ".mp3", ".plist", ".json", ".atlas", ".ttf")
+
+# Ranges of the numbered names the game forms with %d.
+RANGES = {
+    "Decoration_obj_%d.png": range(1, 14),
+    "Cleaning_Ballon_%d.png": range(1, 12),
+    "Cleaning_BallonPop_%d.png": range(1, 12),
+    "Cleaning_Trash_%d.png": range(1, 17),
+    "Cleaning_spider_web_%d.png": range(1, 3),
+    "HiddenObject_%d.png": range(1, 8),
+    "HiddenObject_Panel_%d.png": range(1, 8),
+    "HiddenObject_Panel_shadow_%d.png": range(1, 8),
+    "Decoration_Panel_%d.png": range(1, 10),
+    "Language_%d.png": range(0, 11),
+    "MS_Title%d.png": range(13, 14),
+    "sparkle %d.mp3": range(1, 4),
+    "Sparkle %d.mp3": range(2, 6),
+}
+for _piece in ("wall", "castle", "floor", "bed", "carpet", "table", "slide", "curtain",
+               "computer_table"):
+    RANGES["Decoration_%s_%%d.png" % _piece] = range(1, 7)
+
+# Files the game's screens load, so that the pack is checked before all of the game exists.
+REQUIRED = """
+MultiLanguage.plist eventPartical1.plist PhaseCompleteParticle.plist spray.plist
+decorative-demibold.ttf bubble_sharp.ttf
+Girl_1.json Girl_1.atlas Girl_2.json Girl_2.atlas Girl_3.json Girl_3.atlas C1.json C1.atlas
+C2.json C2.atlas
+Decoration_floor-line.png Decoration_pipe.png Decoration_window.png Decoration_curtain_stain.png
+Decoration_laptop.png Decoration_panel.png Decoration_Text_panel.png
+Cleaning_carpet_Dust.png Cleaning_window_dust_1.png FoamDirt.png
+Cleaning_Dustbin_Back.png Cleaning_Dustbin_Front.png Cleaning_Dustbin_Cover.png
+Cleaning_Dustbin_Indication.png Cleaning_Hint_panel.png Cleaning_Text_panel.png
+Cleaning_Hint_Hand.png Cleaning_Hint_Broom.png Cleaning_Hint_Spray.png Cleaning_Hint_wiper.png
+Cleaning_Hint_dusting.png Cleaning_Use_hand.png Cleaning_Use_broom.png Cleaning_Use_spray.png
+Cleaning_Use_wiper.png Cleaning_Use_dusting.png Cleaning_Text_hand.png Cleaning_Text_rubbish.png
+Cleaning_Text_Dustbin.png Cleaning_Text_Broom.png Cleaning_Text_carpet.png Cleaning_Text_spray.png
+Cleaning_Text_window-dust.png Cleaning_Text_wiper.png Cleaning_Text_window-spray.png
+Cleaning_Text_dusting.png Cleaning_Text_spider_web.png Cleaning_Text_pop_hand.png
+Cleaning_Text_Baloon.png White_Dot.png CloseNormal.png common_shadow.png Complete_PopupBg.png
+setting_menu.png setting_next.png setting_replay.png setting_sound_on.png setting_sound_of.png
+HiddenObject_Panel.png FxTransitionRoundFade.png
+MS_bg.png MS_play.png MS_play_shadow.png MS_vocal-on.png MS_vocal-off.png MS_share.png
+MS_setting.png Loading_Bgipad.png Loading_Loading.png
+Title_Chinese(Simplified).png Title_Engilsi.png Title_French.png Title_German.png
+Title_Spanish.png Title_Dutch.png Title_Russian.png Title_Korean.png Title_Japanese.png
+Title_Arabic.png Title_Hindi.png
+splash_abc_landscape.png splash_abc_portarit.png play_portrait.png
+PopUp_Box.png PopUp_Close.png EP_Transparent_Bg.png EP_TextBack.png EP_NO.png EP_YES.png
+""".split() + [
+    "Other button.mp3", "otherbutton.mp3", "Tap button.mp3", "window pop up open.mp3",
+    "window pop up close.mp3", "put sound.mp3", "tool entry.mp3", "entry effect in.mp3",
+    "sparkle.mp3", "PARTICLE.mp3", "PARTICLE 1.mp3", "balloon pop.mp3", "broom.mp3",
+    "spray bottle.mp3", "wiper.mp3", "web duster.mp3", "garbage tap.mp3", "Girl_1_Tap.mp3",
+    "Girl_2_Tap.mp3", "MAIN SCREEN.mp3", "LEVEL SCREEN.mp3", "BRISELLA .mp3", "AMAZING .mp3",
+    "AWESOME .mp3", "FANTASTIC .mp3", "IMPRESSIVE .mp3", "LOVELY .mp3", "MARVELOUS .mp3",
+    "WONDERFUL .mp3", "FIND THE HIDDEN OBJECTS .mp3",
+    "FIND THE OBJETS SHOWN BELOW IN THE PANEL.mp3", "WOOHOO IT'S TIME TO DECORATE THE ROOM.mp3",
+    "DECORATE THE ROOM AS PER YOUR WISH .mp3", "YOU CAN DECORATE THE ROOM AS PER YOUR WISH .mp3",
+    "YOU DID A WONDERFUL JOB .mp3",
+    "PICK THE GLOVES TO COLLECT THE GARBAGE AND THROW THEM INTO THE DUSTBIN .mp3",
+    "NOW USE THE BROOM AND CLEAN THE FLOOR .mp3",
+    "PICK THE GLASS CLEANER AND CLEAN THE WINDOW .mp3",
+    "USE THE QUEEGEE AND MAKE THE GLASS SHINY.mp3",
+    "PICK THE WEB DUSTER AND REMOVE THE SPIDER WEBS .mp3", "TAP ON THE BALLOONS TO POP THEM .mp3",
+] + list(RANGES)
+
+STRING_KEYS = ["Take the", "to collect", "and put them into the", "and clean the",
+               "You did a wonderful job!!"]
+ANIMATIONS = ["Idle", "Idle_EB", "idle", "idle_EB", "Tap", "Happy", "Happy_EB", "Speech"]
+
+LITERAL = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
+FORMAT = re.compile(r"%([-+ 0#]*)(\d*)(?:\.\d+)?([ds])")
+
+# Files the game writes rather than reads.
+WRITTEN = {"Image_Save.png"}
+
+
+def literals(sources):
+    """(file, line, text) of every asset-like string literal in the game's sources."""
+    found = []
+    if not os.path.isdir(sources):
+        return found
+    for root, _, files in os.walk(sources):
+        for f in sorted(files):
+            if not f.endswith((".cpp", ".h", ".hpp", ".cc")):
+                continue
+            path = os.path.join(root, f)
+            with open(path, encoding="utf-8", errors="replace") as fh:
+                for n, line in enumerate(fh, 1):
+                    for m in LITERAL.finditer(line):
+                        s = bytes(m.group(1), "utf-8").decode("unicode_escape")
+                        if s.endswith(EXTENSIONS) and s not in WRITTEN:
+                            found.append((os.path.relpath(path, sources), n, s))
+    return sorted(set(found))
+
+
+def expand(name, files):
+    """Names a literal needs: itself, every expansion of a known range, or a regex to match."""
+    if not FORMAT.search(name):
+        return [name], None
+    if name in RANGES:
+        return [name.replace("%d", str(i)) for i in RANGES[name]], None
+    pattern, last = "", 0
+    for m in FORMAT.finditer(name):
+        pattern += re.escape(name[last:m.start()])
+        flags, width, kind = m.groups()
+        if kind == "s":
+            pattern += ".+"
+        elif "0" in flags and width:
+            pattern += r"\d{%d,}" % int(width)
+        else:
+            pattern += r"(?:0|-?[1-9]\d*)" if not width else r" *-?\d+"
+        last = m.end()
+    pattern += re.escape(name[last:])
+    return [], re.compile("^" + pattern + "$")
+
+
+def missing_names(names, files):
+    problems = []
+    for where, name in names:
+        need, regex = expand(name, files)
+        for n in need:
+            if n not in files:
+                problems.append("%s: %s is not in the pack" % (where, n))
+        if regex and not any(regex.match(f) for f in files):
+            problems.append("%s: nothing in the pack matches %s" % (where, name))
+    return problems
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    if head[:8] != b"\x89PNG\r\n\x1a\n":
+        return None
+    return struct.unpack(">II", head[16:24])
+
+
+def check_pack_files(pack, files):
+    problems = []
+    # Particles name their textures.
+    for f in sorted(files):
+        if f.endswith(".plist") and f != "MultiLanguage.plist":
+            with open(os.path.join(pack, f), "rb") as fh:
+                d = plistlib.load(fh)
+            tex = d.get("textureFileName")
+            if not tex or tex not in files:
+                problems.append("%s: texture %r is not in the pack" % (f, tex))
+    # Atlases name their pages; skeletons use regions of their atlas.
+    for f in sorted(files):
+        if not f.endswith(".atlas"):
+            continue
+        regions, pages, page = set(), [], None
+        with open(os.path.join(pack, f), encoding="utf-8") as fh:
+            for line in fh:
+                line = line.rstrip("\n")
+                if not line.strip():
+                    page = None
+                elif page is None:
+                    page = line.strip()
+                    pages.append(page)
+                elif not line.startswith(" ") and ":" not in line:
+                    regions.add(line.strip())
+        for p in pages:
+            if p not in files:
+                problems.append("%s: page %s is not in the pack" % (f, p))
+        skel = f[:-len(".atlas")] + ".json"
+        if skel not in files:
+            problems.append("%s: no skeleton %s next to it" % (f, skel))
+            continue
+        with open(os.path.join(pack, skel), encoding="utf-8") as fh:
+            doc = json.load(fh)
+        for slot, atts in doc["skins"]["default"].items():
+            for att, a in atts.items():
+                if a.get("name", att) not in regions:
+                    problems.append("%s: attachment %s/%s uses region %s missing from %s"
+                                    % (skel, slot, att, a.get("name", att), f))
+        for anim in ANIMATIONS:
+            if anim not in doc.get("animations", {}):
+                problems.append("%s: animation %s is missing" % (skel, anim))
+        slots = [s["name"] for s in doc["slots"]]
+        if sum("Eye" in s for s in slots) < 2 or "Mouth" not in slots:
+            problems.append("%s: needs two Eye slots and a Mouth slot" % skel)
+    # The strings table has every key the game looks up, with English at index 13.
+    if "MultiLanguage.plist" in files:
+        with open(os.path.join(pack, "MultiLanguage.plist"), "rb") as fh:
+            table = plistlib.load(fh)
+        for key in STRING_KEYS:
+            texts = table.get(key)
+            if not isinstance(texts, list) or len(texts) != 55 or texts[13] != key:
+                problems.append("MultiLanguage.plist: key %r needs 55 texts with English at 13"
+                                % key)
+    # The manifest lists every picture with its true size, and nothing else.
+    try:
+        with open(os.path.join(pack, "manifest.json"), encoding="utf-8") as fh:
+            pictures = json.load(fh)["pictures"]
+    except (OSError, ValueError, KeyError) as e:
+        return problems + ["manifest.json: cannot be read (%s)" % e]
+    pngs = {f for f in files if f.endswith(".png")}
+    for f in sorted(pngs):
+        size = png_size(os.path.join(pack, f))
+        if size is None:
+            problems.append("%s: not a PNG file" % f)
+        elif f not in pictures:
+            problems.append("manifest.json: %s is not listed" % f)
+        elif (pictures[f]["width"], pictures[f]["height"]) != size:
+            problems.append("manifest.json: %s is listed as %dx%d but is %dx%d" % (
+                f, pictures[f]["width"], pictures[f]["height"], size[0], size[1]))
+    for f in sorted(set(pictures) - pngs):
+        problems.append("manifest.json: lists %s, which is not in the pack" % f)
+    return problems
+
+
+def check(pack, sources):
+    if not os.path.isdir(pack):
+        return ["the pack %s does not exist; build the 'assets' target first" % pack]
+    files = set(os.listdir(pack))
+    names = [("required", n) for n in REQUIRED]
+    names += [("%s:%d" % (f, n), s) for f, n, s in literals(sources)]
+    return missing_names(names, files) + check_pack_files(pack, files)
+
+
+def self_test(pack):
+    """The checker itself: a misspelt name and an incomplete range must be reported."""
+    files = set(os.listdir(pack))
+    cases = [
+        ('"Decoration_flor_1.png"', True),
+        ('"Decoration_floor_1.png"', False),
+        ('"Cleaning_Trash_%d.png"', False),
+        ('"HiddenObject_%02d.png"', True),
+        ('"Girl_%d.json"', False),
+        ('"Nothing_like_this_%d.png"', True),
+        ('"sparkle %d.mp3"', False),
+        ('"Sparkle 1.mp3"', True),
+        ('"C1.json", "C1.atlas"', False),
+    ]
+    failures = []
+    for code, should_fail in cases:
+        with tempfile.TemporaryDirectory() as tmp:
+            with open(os.path.join(tmp, "Scene.cpp"), "w") as f:
+                f.write("auto* s = load(%s);\n" % code)
+            found = literals(tmp)
+            problems = missing_names([("%s:%d" % (a, b), c) for a, b, c in found], files)
+            if not found or bool(problems) != should_fail:
+                failures.append("checker %s %s" % ("missed" if should_fail else "wrongly reported",
+                                                   code))
+    return failures
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--pack", required=True)
+    ap.add_argument("--sources", required=True)
+    ap.add_argument("--self-test", action="store_true")
+    a = ap.parse_args()
+    problems = self_test(a.pack) if a.self_test else check(a.pack, a.sources)
+    for p in problems:
+        print(p)
+    if problems:
+        print("%d problem(s)" % len(problems))
+        return 1
+    print("asset pack ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
