@@ -1,0 +1,100 @@
+// The audio player: background music and sound effects with volumes, pause, resume and
+// stop. One API; what is behind it (a recording player for tests and headless runs, a
+// real one on SDL2_mixer for the window) is the host's choice.
+//
+// Files: names are resolved through FileUtils (search paths, then the writable folder).
+// A missing or undecodable file writes one log line naming it (once per file for the life
+// of a player), playEffect() returns 0 and nothing else changes.
+//
+// Thread: the engine thread only, like every engine call.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class MixerAudioPlayer;
+class RecordingAudioPlayer;
+
+// What a player behind AudioPlayer implements. Volumes are 0..1; values outside are
+// clamped (NaN counts as 0). Effect ids are never 0 and a stale id does nothing.
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    virtual const char* backendName() const = 0;
+
+    virtual void playBackgroundMusic(const std::string& file, bool loop) = 0;
+    virtual void stopBackgroundMusic() = 0;
+    virtual void pauseBackgroundMusic() = 0;
+    virtual void resumeBackgroundMusic() = 0;
+    virtual bool isBackgroundMusicPlaying() = 0;
+    virtual void setBackgroundMusicVolume(float volume) = 0;
+    virtual float getBackgroundMusicVolume() = 0;
+
+    virtual unsigned playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) = 0;
+    virtual void stopEffect(unsigned id) = 0;
+    virtual void stopAllEffects() = 0;
+    virtual void pauseAllEffects() = 0;
+    virtual void resumeAllEffects() = 0;
+    virtual void setEffectsVolume(float volume) = 0;
+    virtual float getEffectsVolume() = 0;
+    virtual void preloadEffect(const std::string& file) = 0;
+};
+
+class AudioPlayer {
+public:
+    // Never null; starts with a recording player.
+    static AudioPlayer* getInstance();
+
+    // ---- Background music: one piece at a time ----
+    // Starts the file from its beginning, replacing what played before (a missing file
+    // still stops the old music). Without loop it plays once and ends by itself.
+    void playBackgroundMusic(const std::string& file, bool loop = false);
+    void stopBackgroundMusic();
+    void pauseBackgroundMusic();
+    void resumeBackgroundMusic();
+    // True while music is loaded and not paused (a volume of 0 still counts as playing).
+    bool isBackgroundMusicPlaying();
+    // Acts on what plays now and on music started later.
+    void setBackgroundMusicVolume(float volume);
+    float getBackgroundMusicVolume();
+
+    // ---- Sound effects: many at once ----
+    // Returns the effect's id, 0 when nothing plays. A looped effect plays until stopped.
+    // The effective level is the effects volume times gain; pan -1 (left) .. 1 (right).
+    unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1.0f, float pan = 0.0f,
+                        float gain = 1.0f);
+    void stopEffect(unsigned id);
+    void stopAllEffects();
+    // Pauses what plays now; effects started later play.
+    void pauseAllEffects();
+    void resumeAllEffects();
+    // Acts on what plays now and on effects started later: an effect started at volume 0
+    // is silent until the volume is raised, and heard from then on.
+    void setEffectsVolume(float volume);
+    float getEffectsVolume();
+    // Decodes the file ahead of its first play (optional).
+    void preloadEffect(const std::string& file);
+
+    // ---- Choosing the player (hosts and tests) ----
+    // Each install replaces the player: what it played stops, volumes start at 1.
+    // A fresh recording player, which the caller may query.
+    RecordingAudioPlayer& useRecordingBackend();
+    // The SDL2_mixer player. False, with one log line, when no audio device opens; the
+    // recording player is installed instead.
+    bool useMixerBackend(int channels = 32);
+    void setBackend(std::unique_ptr<AudioBackend> backend);
+    AudioBackend& backend() { return *_backend; }
+    // The installed player as that kind, or null when another kind is installed.
+    RecordingAudioPlayer* recording();
+    MixerAudioPlayer* mixer();
+    // Back to the start-up state (a fresh recording player). Tests call it between cases.
+    void reset() { useRecordingBackend(); }
+
+private:
+    AudioPlayer();
+    std::unique_ptr<AudioBackend> _backend;
+};
+
+} // namespace engine

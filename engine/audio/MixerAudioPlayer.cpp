@@ -1,0 +1,241 @@
+#include "engine/audio/MixerAudioPlayer.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <climits>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/audio/SoundFile.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+
+namespace engine {
+
+namespace {
+
+int mixerLevel(float volume) { return static_cast<int>(std::lround(clampVolume(volume) * MIX_MAX_VOLUME)); }
+
+} // namespace
+
+struct MixerAudioPlayer::Impl {
+    struct Channel {
+        unsigned generation = 0;  // sounds started on this channel so far
+        bool loop = false;
+        float gain = 1.f;
+        uint64_t started = 0;     // order of starting, to find the oldest
+    };
+    std::vector<Channel> channels;
+    std::unordered_map<std::string, Mix_Chunk*> chunks;  // by full path; null: failed to decode
+    Mix_Music* music = nullptr;
+    float musicVolume = 1.f;
+    float effectsVolume = 1.f;
+    uint64_t startCount = 0;
+    SoundFaultLog faults;
+    bool reportedFull = false;
+
+    unsigned maxGeneration() const { return (UINT_MAX - 1) / static_cast<unsigned>(channels.size()); }
+    unsigned idFor(int ch) const {
+        return channels[ch].generation * static_cast<unsigned>(channels.size()) + static_cast<unsigned>(ch) + 1;
+    }
+    // The channel an id still owns, or -1.
+    int channelOf(unsigned id) const {
+        if (id == 0 || channels.empty()) return -1;
+        unsigned n = static_cast<unsigned>(channels.size());
+        int ch = static_cast<int>((id - 1) % n);
+        if ((id - 1) / n != channels[ch].generation || !Mix_Playing(ch)) return -1;
+        return ch;
+    }
+    void applyVolume(int ch) { Mix_Volume(ch, mixerLevel(effectsVolume * channels[ch].gain)); }
+
+    Mix_Chunk* chunkFor(const std::string& file) {
+        std::string path = FileUtils::getInstance().fullPathForFilename(file);
+        if (path.empty()) {
+            faults.report(file, "file not found");
+            return nullptr;
+        }
+        auto it = chunks.find(path);
+        if (it != chunks.end()) return it->second;
+        Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+        if (!chunk) faults.report(file, std::string("not a playable sound (") + Mix_GetError() + ")");
+        chunks[path] = chunk;
+        return chunk;
+    }
+
+    // A free channel, else the oldest unlooped one (stopped to make room), else -1.
+    int pickChannel() {
+        int oldest = -1;
+        for (int ch = 0; ch < static_cast<int>(channels.size()); ++ch) {
+            if (!Mix_Playing(ch)) return ch;
+            if (!channels[ch].loop && (oldest < 0 || channels[ch].started < channels[oldest].started)) oldest = ch;
+        }
+        if (oldest >= 0) Mix_HaltChannel(oldest);
+        return oldest;
+    }
+
+    void freeMusic() {
+        if (!music) return;
+        Mix_HaltMusic();
+        Mix_FreeMusic(music);
+        music = nullptr;
+    }
+};
+
+std::unique_ptr<MixerAudioPlayer> MixerAudioPlayer::open(int channels) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        logWithTag(LogPriority::Warn, "audio", "no sound: SDL audio does not start (%s)", SDL_GetError());
+        return nullptr;
+    }
+    // WAV is built in; MP3 needs its decoder, which is loaded here.
+    if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0)
+        logWithTag(LogPriority::Warn, "audio", "MP3 decoding is not available (%s)", Mix_GetError());
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        logWithTag(LogPriority::Warn, "audio", "no sound: the audio device does not open (%s)", Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    int count = Mix_AllocateChannels(channels > 0 ? channels : 32);
+    impl->channels.resize(static_cast<size_t>(count > 0 ? count : 1));
+    Mix_VolumeMusic(MIX_MAX_VOLUME);
+    for (int ch = 0; ch < static_cast<int>(impl->channels.size()); ++ch) impl->applyVolume(ch);
+    return std::unique_ptr<MixerAudioPlayer>(new MixerAudioPlayer(std::move(impl)));
+}
+
+MixerAudioPlayer::MixerAudioPlayer(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
+
+MixerAudioPlayer::~MixerAudioPlayer() {
+    // Nothing may play from a chunk that is freed.
+    Mix_HaltChannel(-1);
+    _impl->freeMusic();
+    for (auto& [path, chunk] : _impl->chunks)
+        if (chunk) Mix_FreeChunk(chunk);
+    _impl->chunks.clear();
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// ---- Background music ----
+
+void MixerAudioPlayer::playBackgroundMusic(const std::string& file, bool loop) {
+    _impl->freeMusic();
+    std::string path = FileUtils::getInstance().fullPathForFilename(file);
+    if (path.empty()) {
+        _impl->faults.report(file, "file not found");
+        return;
+    }
+    Mix_Music* music = Mix_LoadMUS(path.c_str());
+    if (!music) {
+        _impl->faults.report(file, std::string("not a playable sound (") + Mix_GetError() + ")");
+        return;
+    }
+    _impl->music = music;
+    Mix_VolumeMusic(mixerLevel(_impl->musicVolume));
+    if (Mix_PlayMusic(music, loop ? -1 : 0) != 0) {
+        _impl->faults.report(file, std::string("the mixer does not play it (") + Mix_GetError() + ")");
+        _impl->freeMusic();
+    }
+}
+
+void MixerAudioPlayer::stopBackgroundMusic() { _impl->freeMusic(); }
+
+void MixerAudioPlayer::pauseBackgroundMusic() {
+    if (_impl->music) Mix_PauseMusic();
+}
+
+void MixerAudioPlayer::resumeBackgroundMusic() {
+    if (_impl->music) Mix_ResumeMusic();
+}
+
+bool MixerAudioPlayer::isBackgroundMusicPlaying() {
+    return _impl->music && Mix_PlayingMusic() && !Mix_PausedMusic();
+}
+
+void MixerAudioPlayer::setBackgroundMusicVolume(float volume) {
+    _impl->musicVolume = clampVolume(volume);
+    Mix_VolumeMusic(mixerLevel(_impl->musicVolume));
+}
+
+float MixerAudioPlayer::getBackgroundMusicVolume() { return _impl->musicVolume; }
+
+// ---- Effects ----
+
+unsigned MixerAudioPlayer::playEffect(const std::string& file, bool loop, float /*pitch*/, float pan, float gain) {
+    Mix_Chunk* chunk = _impl->chunkFor(file);
+    if (!chunk) return 0;
+    int ch = _impl->pickChannel();
+    if (ch < 0) {
+        if (!_impl->reportedFull) {
+            logWithTag(LogPriority::Warn, "audio", "cannot play \"%s\": every channel holds a looped effect",
+                       file.c_str());
+            _impl->reportedFull = true;
+        }
+        return 0;
+    }
+    auto& channel = _impl->channels[ch];
+    channel.generation = channel.generation >= _impl->maxGeneration() ? 0 : channel.generation + 1;
+    channel.loop = loop;
+    channel.gain = std::isfinite(gain) && gain > 0 ? gain : 0.f;
+    channel.started = ++_impl->startCount;
+    _impl->applyVolume(ch);
+    // Pan -1 .. 1 as left and right levels; the centre leaves both full, which turns
+    // the panning off altogether.
+    float p = std::isfinite(pan) ? std::fmax(-1.f, std::fmin(1.f, pan)) : 0.f;
+    auto left = static_cast<Uint8>(std::lround(255 * (p > 0 ? 1 - p : 1)));
+    auto right = static_cast<Uint8>(std::lround(255 * (p < 0 ? 1 + p : 1)));
+    Mix_SetPanning(ch, left, right);
+    if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
+        _impl->faults.report(file, std::string("the mixer does not play it (") + Mix_GetError() + ")");
+        return 0;
+    }
+    return _impl->idFor(ch);
+}
+
+void MixerAudioPlayer::stopEffect(unsigned id) {
+    int ch = _impl->channelOf(id);
+    if (ch >= 0) Mix_HaltChannel(ch);
+}
+
+void MixerAudioPlayer::stopAllEffects() { Mix_HaltChannel(-1); }
+void MixerAudioPlayer::pauseAllEffects() { Mix_Pause(-1); }
+void MixerAudioPlayer::resumeAllEffects() { Mix_Resume(-1); }
+
+void MixerAudioPlayer::setEffectsVolume(float volume) {
+    _impl->effectsVolume = clampVolume(volume);
+    for (int ch = 0; ch < static_cast<int>(_impl->channels.size()); ++ch) _impl->applyVolume(ch);
+}
+
+float MixerAudioPlayer::getEffectsVolume() { return _impl->effectsVolume; }
+
+void MixerAudioPlayer::preloadEffect(const std::string& file) { _impl->chunkFor(file); }
+
+// ---- Queries ----
+
+int MixerAudioPlayer::channelCount() const { return static_cast<int>(_impl->channels.size()); }
+int MixerAudioPlayer::busyChannelCount() const { return Mix_Playing(-1); }
+bool MixerAudioPlayer::isEffectActive(unsigned id) const { return _impl->channelOf(id) >= 0; }
+
+bool MixerAudioPlayer::isEffectPaused(unsigned id) const {
+    int ch = _impl->channelOf(id);
+    return ch >= 0 && Mix_Paused(ch);
+}
+
+int MixerAudioPlayer::effectMixerVolume(unsigned id) const {
+    int ch = _impl->channelOf(id);
+    return ch >= 0 ? Mix_Volume(ch, -1) : -1;
+}
+
+int MixerAudioPlayer::musicMixerVolume() const { return Mix_VolumeMusic(-1); }
+
+size_t MixerAudioPlayer::cachedEffectCount() const {
+    size_t n = 0;
+    for (const auto& [path, chunk] : _impl->chunks)
+        if (chunk) ++n;
+    return n;
+}
+
+} // namespace engine
