@@ -395,14 +395,24 @@ def hidden_objects():
 # ---------------------------------------------------------------- rubbish
 
 def banana(cr):
-    cr.move_to(-40, 10)
-    cr.curve_to(-20, -30, 20, -30, 40, 10)
-    cr.curve_to(20, -12, -20, -12, -40, 10)
-    fill_stroke(cr, LEMON, darker(GOLD, 0.4), 3)
-    for a in (-0.6, 0.6):
-        cr.move_to(0, -18)
-        cr.line_to(40 * math.sin(a), -40)
-        stroke(cr, darker(GOLD, 0.2), 8)
+    """A banana peel lying flat, its three flaps spread out."""
+    yellow, edge = LEMON, darker(GOLD, 0.45)
+    for ang in (-0.9, 0.0, 0.9):
+        cr.save()
+        cr.rotate(ang)
+        cr.move_to(-9, 0)
+        cr.curve_to(-16, 20, -8, 38, 0, 44)
+        cr.curve_to(8, 38, 16, 20, 9, 0)
+        cr.close_path()
+        fill_stroke(cr, yellow, edge, 2.5)
+        cr.move_to(0, 6)
+        cr.line_to(0, 36)
+        stroke(cr, rgb("#fff8d8"), 3)
+        cr.restore()
+    ellipse(cr, 0, -4, 14, 12)
+    fill_stroke(cr, yellow, edge, 2.5)
+    rrect(cr, -4, -32, 8, 22, 3)
+    fill_stroke(cr, rgb("#8a6a2a"), darker(WOOD, 0.4), 2)
 
 
 def paper(cr):
@@ -793,16 +803,11 @@ def dustbin():
         cr.move_to(x, 40)
         cr.line_to(x + (x - 130) * 0.06, -120)
         stroke(cr, darker(BIN, 0.15), 6)
-    # recycling sign
-    cr.save()
-    cr.translate(130, 0)
-    for i in range(3):
-        cr.save()
-        cr.rotate(i * 2 * math.pi / 3)
-        poly(cr, [(-8, 14), (8, 14), (4, 22), (14, 16), (4, 8), (6, 12), (-8, 12)])
-        fill(cr, WHITE)
-        cr.restore()
-    cr.restore()
+    # a friendly badge on the bin
+    ellipse(cr, 130, 22, 20, 20)
+    fill(cr, WHITE)
+    heart(cr, 130, 23, 11)
+    fill(cr, rgb("#ff6f9c"))
     ellipse(cr, 130, 60, 76, 9)
     stroke(cr, darker(BIN, 0.45), 5)
     out.append(front)

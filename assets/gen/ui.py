@@ -497,7 +497,7 @@ def title_art(cr, x, y, size, sub=None):
     text(cr, "Brisella", x, y, size, rgb("#ff5e9a"), outline=rgb("#9b2c5c"), outline_w=2,
          flip=True)
     if sub:
-        text(cr, sub, x, y - size * 0.75, size * 0.32, rgb("#7d4ab0"), outline=WHITE,
+        text(cr, sub, x, y - size * 0.8, size * 0.36, rgb("#7d4ab0"), outline=WHITE,
              outline_w=4, flip=True)
 
 
