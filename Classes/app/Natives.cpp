@@ -1,0 +1,150 @@
+// The natives that the Java side calls, and the library's load hook. Java may call from
+// any thread; the work is done on the engine thread, where the scenes and globals live
+// (queued for the next frame when the call comes from elsewhere). Arguments are turned
+// into native strings at once, while their Java references are still valid.
+#include <jni.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "Globals.h"
+#include "demoClass.h"
+#include "JavaClasses.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/jni/JniHelper.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Device.h"
+#include "engine/scene/Director.h"
+#include "engine/storage/SettingsStore.h"
+
+#ifndef BRISELLA_EXTRACTOR_KEY
+#define BRISELLA_EXTRACTOR_KEY "123"
+#endif
+static_assert(sizeof(BRISELLA_EXTRACTOR_KEY) == 4, "the extractor key is three decimal digits");
+
+using engine::JniHelper;
+
+namespace {
+void onEngineThread(std::function<void()> work) {
+    engine::Director::getInstance()->runOnEngineThread(std::move(work));
+}
+
+// The leading decimal number of text (after blanks and an optional sign), 0 when there is
+// none. Held to [INT_MIN, INT_MAX - 1] so that one more still fits in an int.
+int leadingNumber(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        v = v * 10 + (text[i] - '0');
+        if (v > static_cast<long long>(INT_MAX)) break; // already out of range
+    }
+    if (negative) v = -v;
+    if (v > static_cast<long long>(INT_MAX) - 1) return INT_MAX - 1;
+    if (v < static_cast<long long>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+void storeBool(const char* key, bool value) {
+    auto& store = engine::SettingsStore::getInstance();
+    store.setBoolForKey(key, value);
+    store.flush();
+}
+
+void callTaskbarRemoveCallback() {
+    engine::JniMethodInfo info;
+    if (!JniHelper::getStaticMethodInfo(info, javaclass::kAndroidJNI, "taskbarRemoveCallback", "()V")) return;
+    info.env->CallStaticVoidMethod(info.classID, info.methodID);
+    JniHelper::clearException(info.env);
+}
+
+jint onLoad(JavaVM* vm) {
+    JniHelper::setJavaVM(vm);
+    engineAppInit();
+    return 0;
+}
+} // namespace
+
+extern "C" {
+
+// Android loads the library as libbrisella.so.
+JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
+    onLoad(vm);
+    return JNI_VERSION_1_6;
+}
+
+// The desktop host and the tests link the library into their executable;
+// System.loadLibrary("brisella") finds it built in through this hook.
+JNIEXPORT jint JNI_OnLoad_brisella(JavaVM* vm, void*) {
+    onLoad(vm);
+    return JNI_VERSION_1_8;
+}
+
+JNIEXPORT void JNICALL Java_com_brisella_app_AndroidJNI_ScaleMyView(JNIEnv* env, jclass, jstring n) {
+    const std::string text = JniHelper::jstringToString(env, n);
+    onEngineThread([text] {
+        const int v = leadingNumber(text);
+        ScalePixels = static_cast<float>(v + 1);
+        if (engine::Director::getInstance()->getRunningScene())
+            demoClass::ScaleMyView_Global();
+        else
+            callTaskbarRemoveCallback();
+        engine::log("%d View Scale", v);
+    });
+}
+
+JNIEXPORT void JNICALL Java_com_brisella_app_AndroidJNI_getMountFilePath(JNIEnv* env, jclass, jstring path) {
+    const std::string mount = JniHelper::jstringToString(env, path);
+    onEngineThread([mount] {
+        // Everything is read from the mounted expansion file from now on.
+        const std::string entry = mount + "/KIV";
+        engine::FileUtils::getInstance().setSearchPaths({entry});
+        engine::log("getMountFilePath  1: %s", entry.c_str());
+        storeBool("isObbLoaded", true);
+        engine::log("getMountFilePath : %s", entry.c_str());
+    });
+}
+
+JNIEXPORT void JNICALL Java_com_brisella_app_AndroidJNI_isAdColonyAdAvailable(JNIEnv*, jclass) {
+    onEngineThread([] {
+        engine::messageBox("AdColony ad Available", "AdColony ad Available");
+        storeBool("isAdColonyAdAvailable", true);
+    });
+}
+
+JNIEXPORT void JNICALL Java_com_brisella_app_AndroidJNI_AdColonyVideoShown(JNIEnv*, jclass) {
+    onEngineThread([] {
+        engine::messageBox("AdColony Video Compelte", "AdColony Video Compelte");
+        storeBool("isAdColonyAdAvailable", false);
+    });
+}
+
+JNIEXPORT void JNICALL Java_com_brisella_app_AndroidJNI_saveShareCallback(JNIEnv*, jclass) {
+    onEngineThread([] { engine::log("Sharing Done"); });
+}
+
+JNIEXPORT void JNICALL Java_com_brisella_app_AndroidJNI_chartBoostClosed(JNIEnv*, jclass) {
+    onEngineThread([] { engine::log("Chartboost Ad Is Closed From democlass"); });
+}
+
+JNIEXPORT void JNICALL Java_com_brisella_app_AndroidJNI_chartBoostFailed(JNIEnv*, jclass) {
+    onEngineThread([] {
+        engine::log("Chartboost Ad Is Failed From democlass");
+        demoClass::ShowFullScreenAd();
+    });
+}
+
+JNIEXPORT void JNICALL Java_com_brisella_app_AndroidJNI_interstialAdClosed(JNIEnv*, jclass) {
+    onEngineThread([] { engine::log("Admob Interstial Ad Closed From democlass"); });
+}
+
+// The extractor's key: only a new string for the caller, so it is made on the calling thread.
+JNIEXPORT jstring JNICALL Java_com_brisella_app_AsyncExtractor_getKeyValue(JNIEnv* env, jclass) {
+    return JniHelper::newJavaString(env, BRISELLA_EXTRACTOR_KEY).release();
+}
+
+} // extern "C"

@@ -1,0 +1,174 @@
+#include "demoClass.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Globals.h"
+#include "JavaClasses.h"
+#include "engine/action/Action.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/SettingsStore.h"
+
+using engine::JniHelper;
+using engine::JniLocalRef;
+using engine::JniMethodInfo;
+
+namespace {
+void callStaticVoid(const char* className, const char* method) {
+    JniMethodInfo info;
+    if (!JniHelper::getStaticMethodInfo(info, className, method, "()V")) return;
+    info.env->CallStaticVoidMethod(info.classID, info.methodID);
+    JniHelper::clearException(info.env);
+}
+
+void callStaticVoidString(const char* className, const char* method, const std::string& arg) {
+    JniMethodInfo info;
+    if (!JniHelper::getStaticMethodInfo(info, className, method, "(Ljava/lang/String;)V")) return;
+    JniLocalRef<jstring> jarg = JniHelper::newJavaString(info.env, arg);
+    if (!jarg) return;
+    info.env->CallStaticVoidMethod(info.classID, info.methodID, jarg.get());
+    JniHelper::clearException(info.env);
+}
+
+// A static method of the activity class that returns an activity object.
+JniLocalRef<jobject> callActivityGetter(const char* method) {
+    JniMethodInfo info;
+    if (!JniHelper::getStaticMethodInfo(info, javaclass::kAppActivity, method, javaclass::kReturnsAppActivity))
+        return {};
+    JniLocalRef<jobject> obj(info.env, info.env->CallStaticObjectMethod(info.classID, info.methodID));
+    if (JniHelper::clearException(info.env)) return {};
+    return obj;
+}
+
+// An instance method "()V" of the object getAd() returns.
+void callAdVoid(const char* method) {
+    JniLocalRef<jobject> ad = callActivityGetter("getAd");
+    if (!ad) return;
+    JniMethodInfo info;
+    if (!JniHelper::getMethodInfo(info, javaclass::kAppActivity, method, "()V")) return;
+    info.env->CallVoidMethod(ad.get(), info.methodID);
+    JniHelper::clearException(info.env);
+}
+} // namespace
+
+void demoClass::My_LanguageCodeIs(int /*id*/) {
+    // The Java side always gets English.
+    char code[16];
+    std::snprintf(code, sizeof code, "%d", 13);
+    callStaticVoidString(javaclass::kAppActivity, "call_multilang", code);
+}
+
+void demoClass::ShowFullScreenAd() { callStaticVoid(javaclass::kEngineActivity, "showInterstitialAd"); }
+
+void demoClass::Show_Small_Ad() { callAdVoid("showRectAd"); }
+
+void demoClass::Hide_Small_Ad() { callAdVoid("hideRectAd"); }
+
+bool demoClass::Is_Small_Ad_Loaded() {
+    JniLocalRef<jobject> ad = callActivityGetter("getAd");
+    if (!ad) return false;
+    JniMethodInfo info;
+    if (!JniHelper::getMethodInfo(info, javaclass::kAppActivity, "isBoxLoaded", "()I")) return false;
+    jint loaded = info.env->CallIntMethod(ad.get(), info.methodID);
+    if (JniHelper::clearException(info.env)) return false;
+    return loaded > 0;
+}
+
+void demoClass::Small_Ad_Succesfully_Loaded(bool loaded) {
+    auto& store = engine::SettingsStore::getInstance();
+    store.setBoolForKey("isSmallAdLoaded", loaded);
+    store.flush();
+}
+
+void demoClass::Open_Share_Sheet() {
+    callStaticVoidString(javaclass::kAndroidJNI, "SaveImageAndroidJNI", "Image_Save.png");
+}
+
+float demoClass::GetAdScaleRatio() { return engine::SettingsStore::getInstance().getFloatForKey("Scale_Ratio"); }
+
+void demoClass::ScaleMyView_Global() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (!scene) return;
+    auto& store = engine::SettingsStore::getInstance();
+    // The banner takes a strip at one edge; the scene shrinks away from it.
+    const float s = ScalePixels / 100.0f;
+    if (store.getBoolForKey("Ad_Gravity_Bottom"))
+        scene->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+    else
+        scene->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
+    engine::log("Scale : %f", s);
+    if (scene->getScaleY() != s) {
+        scene->setScaleY(s);
+        scene->runAction(engine::ScaleTo::create(0.5, 1.0f, 1.0f));
+        store.setFloatForKey("Scale_Ratio", s);
+        store.flush();
+    }
+}
+
+void demoClass::KIVPromotion_ShowMoreButton() {}
+void demoClass::KIVPromotion_HideMoreButton() {}
+void demoClass::KIVPromotion_ShowHomeScreenPopup(bool) {}
+void demoClass::LoadKIVPromotion() {}
+
+engine::JniLocalRef<jobject> demoClass::getInstance() { return callActivityGetter("getInstance"); }
+
+void demoClass::setMultiTouchOn(bool on) {
+    callStaticVoid(javaclass::kEngineGLSurfaceView, on ? "multitouchon" : "multitouchoff");
+}
+
+void demoClass::saveToGallry(const std::string& path) {
+    callStaticVoidString(javaclass::kAndroidJNI, "SaveImageToGallery", path);
+}
+
+void demoClass::Show_Banner() { callAdVoid("adshow"); }
+void demoClass::Hide_Banner() { callAdVoid("adhide"); }
+
+void demoClass::ShowAdColonyAd() { callStaticVoid(javaclass::kVideoAdActivity, "showAdColonyVideoAd"); }
+
+bool demoClass::isAdcolonyAdAvailable() {
+    return engine::SettingsStore::getInstance().getBoolForKey("isAdColonyAdAvailable");
+}
+
+void demoClass::addViewData(int v) {
+    if (std::find(viewData.begin(), viewData.end(), v) != viewData.end()) return;
+    viewData.push_back(v);
+    checkFullAd();
+}
+
+void demoClass::checkFullAd() {
+    if (viewData.size() <= 1) return;
+    bool run = true;
+    for (size_t i = 0; i + 1 < viewData.size(); ++i) {
+        engine::log("I: %d, I+1: %d", viewData[i], viewData[i + 1]);
+        // Compared in 64 bits so that INT_MAX has no successor to overflow into.
+        if (static_cast<long long>(viewData[i]) + 1 != viewData[i + 1]) {
+            run = false;
+            break;
+        }
+    }
+    viewData.clear();
+    if (run) {
+        engine::log("Fullscreen Ad Successfully Loaded.....");
+        show_chartboost();
+    } else {
+        engine::log("Fullscreen Ad Successfully Not Loaded.....");
+    }
+}
+
+void demoClass::show_chartboost() {
+    engine::log("chartboost called");
+    callActivityGetter("show_chartboost");
+}
+
+std::string demoClass::addPath() { return ""; }
+void demoClass::StartAnimation() {}
+void demoClass::StopAnimation() {}
+void demoClass::ConfigureAdColony() {}
+void demoClass::Initialize_AdmobBanner() {}
+void demoClass::checkDeviceLanguage() {}
+bool demoClass::isAdVisible() { return false; }
+bool demoClass::isValidForAdColonyAd() { return false; }
+bool demoClass::CheckInternetConnection() { return false; }
+bool demoClass::isGameAvailable(const std::string&) { return false; }
