@@ -1,6 +1,103 @@
+// The headless GL context: EGL on Mesa's surfaceless platform, no window, drawing into a
+// framebuffer object of the frame size.
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GLES2/gl2.h>
+
+#include <cstring>
+
+#include "engine/base/Log.h"
 #include "engine/render/GLContext.h"
 
 namespace engine {
-// Placeholder until the EGL backend is in.
-std::unique_ptr<GLContext> createHeadlessContext(const Size&) { return nullptr; }
+
+namespace {
+
+class EglSurfacelessContext : public GLContext {
+public:
+    ~EglSurfacelessContext() override {
+        if (_context != EGL_NO_CONTEXT) {
+            eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, _context);
+            if (_fbo) glDeleteFramebuffers(1, &_fbo);
+            if (_colour) glDeleteRenderbuffers(1, &_colour);
+            eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            eglDestroyContext(_display, _context);
+        }
+    }
+
+    bool create(const Size& frameSize) {
+        _size = frameSize;
+        const char* clientExt = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+        if (!clientExt || !std::strstr(clientExt, "EGL_MESA_platform_surfaceless")) {
+            logError("EGL: no surfaceless platform on this machine");
+            return false;
+        }
+        _display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (_display == EGL_NO_DISPLAY || !eglInitialize(_display, nullptr, nullptr)) {
+            logError("EGL: cannot initialise the surfaceless display (0x%x)", eglGetError());
+            return false;
+        }
+        const char* ext = eglQueryString(_display, EGL_EXTENSIONS);
+        if (!ext || !std::strstr(ext, "EGL_KHR_surfaceless_context")) {
+            logError("EGL: the display cannot make a context current without a surface");
+            return false;
+        }
+        if (!eglBindAPI(EGL_OPENGL_ES_API)) return false;
+        const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_SURFACE_TYPE, 0, EGL_NONE};
+        EGLConfig config = nullptr;
+        EGLint count = 0;
+        if (!eglChooseConfig(_display, configAttribs, &config, 1, &count) || count < 1) config = nullptr;
+        const EGLint contextAttribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+        _context = eglCreateContext(_display, config, EGL_NO_CONTEXT, contextAttribs);
+        if (_context == EGL_NO_CONTEXT) {
+            logError("EGL: cannot create a GL ES 2 context (0x%x)", eglGetError());
+            return false;
+        }
+        if (!makeCurrent()) {
+            logError("EGL: cannot make the context current (0x%x)", eglGetError());
+            return false;
+        }
+        glGenFramebuffers(1, &_fbo);
+        glGenRenderbuffers(1, &_colour);
+        glBindRenderbuffer(GL_RENDERBUFFER, _colour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES_VALUE, GLsizei(frameSize.width),
+                              GLsizei(frameSize.height));
+        glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _colour);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            logError("EGL: the frame's framebuffer is incomplete");
+            return false;
+        }
+        return true;
+    }
+
+    bool makeCurrent() override {
+        return eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, _context) == EGL_TRUE;
+    }
+    void swapBuffers() override { glFlush(); }
+    unsigned defaultFramebuffer() const override { return _fbo; }
+    Size drawableSize() const override { return _size; }
+    const char* name() const override { return "EGL surfaceless"; }
+
+private:
+    static constexpr GLenum GL_RGBA8_OES_VALUE = 0x8058;
+    EGLDisplay _display = EGL_NO_DISPLAY;
+    EGLContext _context = EGL_NO_CONTEXT;
+    GLuint _fbo = 0;
+    GLuint _colour = 0;
+    Size _size;
+};
+
+} // namespace
+
+std::unique_ptr<GLContext> createHeadlessContext(const Size& frameSize) {
+    if (frameSize.width < 1 || frameSize.height < 1) {
+        logError("EGL: cannot make a %.0f x %.0f frame", frameSize.width, frameSize.height);
+        return nullptr;
+    }
+    auto ctx = std::make_unique<EglSurfacelessContext>();
+    if (!ctx->create(frameSize)) return nullptr;
+    return ctx;
+}
+
 } // namespace engine

@@ -1,23 +1,131 @@
-// The renderer: queues the drawing of a frame and draws it with OpenGL ES 2.
-// (Placeholder interface; the drawing itself is filled in with the render module.)
+// The renderer: queues the drawing of a frame and draws it with OpenGL ES 2.0, the same
+// code for the EGL surfaceless context and the SDL2 window.
+//
+// Drawing order: commands are sorted stably by global z-order; commands of equal global z
+// keep the order in which they were queued, which is the scene graph's walk (local
+// z-order, then order of arrival). Consecutive commands that share texture, blend pair
+// and shader are drawn in one call; GL state that is already set is not set again.
+//
+// Everything here runs on the engine thread with the GL context current.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/base/Types.h"
+#include "engine/render/Image.h"
 
 namespace engine {
 
 class GLView;
+class Texture2D;
+
+// ---- What is queued -------------------------------------------------------------------
+// One vertex: position in the submitting node's space, colour with premultiplied alpha
+// (r, g and b already multiplied by a), texture coordinates (0, 0) at the picture's
+// top-left corner, (1, 1) at its bottom-right.
+struct V2F_C4B_T2F {
+    Vec2 position;
+    Color4B color;
+    float u = 0.f;
+    float v = 0.f;
+};
+
+// Four corners of a quad, drawn as the triangles (bl, br, tl) and (br, tr, tl).
+struct V2F_C4B_T2F_Quad {
+    V2F_C4B_T2F bl, br, tl, tr;
+};
+
+// A node's colour and opacity as a premultiplied vertex colour.
+inline Color4B premultipliedColor(const Color3B& c, uint8_t opacity) {
+    auto mul = [opacity](uint8_t v) { return uint8_t((unsigned(v) * opacity + 127) / 255); };
+    return Color4B(mul(c.r), mul(c.g), mul(c.b), opacity);
+}
 
 class Renderer {
 public:
     Renderer();
     ~Renderer();
+
+    // ---- Frame (called by the director) ----
     // Sets GL up on the view's context; false when it cannot.
     bool init(GLView* view);
-    // Starts a frame on the view's context; false when nothing can be drawn.
+    // Starts a frame on the view's context: clears the frame; false when nothing can be drawn.
     bool beginFrame(GLView* view);
-    // Draws everything queued since beginFrame.
+    // Draws everything queued so far, in order, and empties the queue. May also be called
+    // outside a frame (a touch handler that has drawn into a render texture calls it so
+    // that the next touch sees the result).
     void render();
     // Presents the frame.
     void endFrame(GLView* view);
+
+    // ---- Queuing (the API for sprites, labels, particles and the skeleton runtime) ----
+    // Vertices are given in the node's own space; `world` (the node-to-world transform that
+    // draw() receives) is applied at once and the data copied, so the caller's buffers may
+    // be reused straight away. texture null draws with plain white (untextured colour).
+    // blend is the GL pair (source factor, destination factor), applied exactly as GL
+    // does over every pixel the triangles cover, texture alpha 0 included.
+    void addTriangles(const Texture2D* texture, const BlendFunc& blend, float globalZ,
+                      const AffineTransform& world, const V2F_C4B_T2F* vertices, size_t vertexCount,
+                      const uint16_t* indices, size_t indexCount);
+    void addQuads(const Texture2D* texture, const BlendFunc& blend, float globalZ,
+                  const AffineTransform& world, const V2F_C4B_T2F_Quad* quads, size_t quadCount);
+    // Runs fn at its place in the drawing order with the GL context current and the
+    // target of its group bound (for drawing that needs GL of its own).
+    void addCustom(float globalZ, std::function<void()> fn);
+
+    // ---- Render targets (used by RenderTexture) ----
+    // Between push and pop, queued drawing goes to the framebuffer `fbo` of widthPx x
+    // heightPx pixels, with the points (0, 0) to viewSize mapped onto it. The group as a
+    // whole takes its place in the enclosing queue at globalZ. clearColor, when given,
+    // clears the target first. Pushes and pops must pair.
+    void pushRenderTarget(unsigned fbo, int widthPx, int heightPx, const Size& viewSize, float globalZ);
+    void popRenderTarget();
+    // Clears the current target at this place in its queue.
+    void addClear(const Color4F& color);
+    bool isInRenderTarget() const { return _groupStack.size() > 1; }
+
+    // ---- Reading back ----
+    // The pixels of a framebuffer, bottom row first as GL gives them, turned upright.
+    std::unique_ptr<Image> readPixels(unsigned fbo, int x, int y, int width, int height);
+    // The last frame drawn to the view, upright (taken in endFrame before it is shown).
+    // Off until asked for: requestFrameCapture() makes the next endFrame keep a copy.
+    void requestFrameCapture() { _captureNext = true; }
+    std::unique_ptr<Image> takeCapturedFrame() { return std::move(_captured); }
+
+    // ---- Statistics of the last render() ----
+    struct Stats {
+        size_t commands = 0;
+        size_t drawCalls = 0;
+        size_t vertices = 0;
+        size_t stateChanges = 0;
+    };
+    const Stats& getStats() const { return _stats; }
+    // Totals since beginFrame.
+    const Stats& getFrameStats() const { return _frameStats; }
+
+    // Bumped whenever a renderer goes away, so textures made for an older context leave
+    // their GL names alone.
+    static uint32_t contextGeneration();
+
+    struct Impl;
+
+private:
+    struct Command;
+    struct Group;
+    Group& currentGroup();
+    void renderGroup(Group& group);
+    void flushBatch();
+
+    std::unique_ptr<Impl> _impl;
+    std::vector<Group*> _groupStack;
+    Stats _stats, _frameStats;
+    bool _captureNext = false;
+    std::unique_ptr<Image> _captured;
+    GLView* _view = nullptr;
 };
 
 } // namespace engine

@@ -1,7 +1,71 @@
 #include "engine/render/TextureCache.h"
 
+#include "engine/base/FileUtils.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
+
 namespace engine {
+
 TextureCache::TextureCache() = default;
-TextureCache::~TextureCache() = default;
-void TextureCache::removeAllTextures() {}
+TextureCache::~TextureCache() { removeAllTextures(); }
+
+std::string TextureCache::keyFor(const std::string& filename) const {
+    std::string full = FileUtils::getInstance().fullPathForFilename(filename);
+    return full.empty() ? filename : full;
+}
+
+Texture2D* TextureCache::addImage(const std::string& filename) {
+    std::string key = keyFor(filename);
+    auto it = _textures.find(key);
+    if (it != _textures.end()) return it->second;
+    auto image = Image::loadFromFile(filename);
+    if (!image) return nullptr;
+    image->premultiplyAlpha();
+    Texture2D* t = Texture2D::createWithImage(*image);
+    if (!t) return nullptr;
+    t->retain();
+    _textures[key] = t;
+    return t;
+}
+
+Texture2D* TextureCache::addImage(const Image& image, const std::string& key) {
+    auto it = _textures.find(key);
+    if (it != _textures.end()) return it->second;
+    Texture2D* t = Texture2D::createWithImage(image);
+    if (!t) return nullptr;
+    t->retain();
+    _textures[key] = t;
+    return t;
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
+    auto it = _textures.find(key);
+    if (it == _textures.end()) it = _textures.find(keyFor(key));
+    return it == _textures.end() ? nullptr : it->second;
+}
+
+void TextureCache::removeTexture(Texture2D* texture) {
+    for (auto it = _textures.begin(); it != _textures.end(); ++it) {
+        if (it->second == texture) {
+            it->second->release();
+            _textures.erase(it);
+            return;
+        }
+    }
+}
+
+void TextureCache::removeTextureForKey(const std::string& key) {
+    auto it = _textures.find(key);
+    if (it == _textures.end()) it = _textures.find(keyFor(key));
+    if (it == _textures.end()) return;
+    it->second->release();
+    _textures.erase(it);
+}
+
+void TextureCache::removeAllTextures() {
+    auto textures = std::move(_textures);
+    _textures.clear();
+    for (auto& [key, t] : textures) t->release();
+}
+
 } // namespace engine

@@ -1,13 +1,38 @@
-// Textures by resolved path. (Placeholder; filled in with the render module.)
+// Textures by resolved path: one texture per picture file, loaded once and shared.
+//
+// The picture is always read with libpng (so sizes are known with no GL context at all);
+// a GL texture is made only when a context exists. The cache holds one reference to each
+// texture until it is removed.
 #pragma once
 
+#include <map>
+#include <string>
+
 namespace engine {
+
+class Image;
+class Texture2D;
 
 class TextureCache {
 public:
     TextureCache();
     ~TextureCache();
+
+    // The texture of a picture file, loaded on first use (premultiplied alpha); null with
+    // one log line naming the file when it is missing or not a readable PNG.
+    Texture2D* addImage(const std::string& filename);
+    // A texture made from an image in memory, kept under key.
+    Texture2D* addImage(const Image& image, const std::string& key);
+    // The texture loaded for that file name (or key), or null.
+    Texture2D* getTextureForKey(const std::string& key) const;
+    void removeTexture(Texture2D* texture);
+    void removeTextureForKey(const std::string& key);
     void removeAllTextures();
+    size_t getTextureCount() const { return _textures.size(); }
+
+private:
+    std::string keyFor(const std::string& filename) const;
+    std::map<std::string, Texture2D*> _textures;
 };
 
 } // namespace engine

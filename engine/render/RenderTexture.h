@@ -1,0 +1,65 @@
+// Render targets: a node that owns a texture that drawing can go into, and shows it.
+//
+// Content size = its size in points, one point per pixel; anchor at the centre. Between
+// begin() and end(), whatever is queued (node->visit(renderer, AffineTransform::IDENTITY)
+// draws a node at its own place, in the points of its parent) goes into the texture; the
+// drawing happens when the renderer renders next: call render() (or the renderer's
+// render()) to have it done at once. begin/end must pair and must not nest in another
+// render texture's pair.
+//
+// With no GL context all of this does nothing except keeping the content size;
+// newImage() gives null and saveToFile() returns false with a log line.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/scene/Node.h"
+
+namespace engine {
+
+class Image;
+class Sprite;
+class Texture2D;
+
+class RenderTexture : public Node {
+public:
+    // Autoreleased; null for a size below 1 pixel. The texture starts transparent.
+    static RenderTexture* create(int widthPx, int heightPx);
+    ~RenderTexture() override;
+    bool initWithSize(int widthPx, int heightPx);
+
+    // ---- Drawing into the texture ----
+    void begin();
+    // begin() and then a clear to the colour (components 0 to 1).
+    void beginWithClear(float r, float g, float b, float a);
+    void end();
+    // Clears the texture; inside begin/end at that point of the drawing, otherwise on its own.
+    void clear(float r, float g, float b, float a);
+    // Draws what has been queued so far (this texture's drawing included) right now.
+    void render();
+
+    // ---- Reading back ----
+    // The texture's pixels upright (row 0 at the top), premultiplied; renders what is
+    // queued first. Null without GL.
+    std::unique_ptr<Image> newImage();
+    // As a PNG file of that plain name in the writable directory; RGBA or RGB.
+    bool saveToFile(const std::string& name, bool isRGBA = true);
+
+    Sprite* getSprite() const { return _sprite; }
+    Texture2D* getTexture() const;
+    int getPixelsWide() const { return _widthPx; }
+    int getPixelsHigh() const { return _heightPx; }
+
+    void draw(Renderer* renderer, const AffineTransform& world) override;
+
+private:
+    Renderer* renderer() const;
+    int _widthPx = 0, _heightPx = 0;
+    unsigned _fbo = 0;
+    uint32_t _generation = 0;
+    Sprite* _sprite = nullptr;
+    bool _begun = false;
+};
+
+} // namespace engine

@@ -1,0 +1,141 @@
+#include "engine/render/Sprite.h"
+
+#include "engine/base/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+
+namespace engine {
+
+Sprite* Sprite::create() { return createAutoreleased<Sprite>(); }
+
+Sprite* Sprite::create(const std::string& filename) {
+    auto* s = new Sprite();
+    if (s->initWithFile(filename)) return static_cast<Sprite*>(s->autorelease());
+    delete s;
+    return nullptr;
+}
+
+Sprite* Sprite::create(const std::string& filename, const Rect& rect) {
+    Texture2D* t = Director::getInstance()->getTextureCache()->addImage(filename);
+    return t ? createWithTexture(t, rect) : nullptr;
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture) {
+    if (!texture) return nullptr;
+    return createWithTexture(texture, Rect(Vec2::ZERO, texture->getContentSize()));
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect) {
+    auto* s = new Sprite();
+    if (s->initWithTexture(texture, rect)) return static_cast<Sprite*>(s->autorelease());
+    delete s;
+    return nullptr;
+}
+
+Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
+    auto* s = new Sprite();
+    if (s->initWithSpriteFrame(frame)) return static_cast<Sprite*>(s->autorelease());
+    delete s;
+    return nullptr;
+}
+
+Sprite::~Sprite() {
+    if (_texture) _texture->release();
+}
+
+bool Sprite::init() {
+    if (!Node::init()) return false;
+    setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    return true;
+}
+
+bool Sprite::initWithFile(const std::string& filename) {
+    Texture2D* t = Director::getInstance()->getTextureCache()->addImage(filename);
+    if (!t) return false;
+    return initWithTexture(t, Rect(Vec2::ZERO, t->getContentSize()));
+}
+
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) {
+    if (!texture || !init()) return false;
+    setTexture(texture);
+    setTextureRect(rect);
+    return true;
+}
+
+bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
+    if (!frame) return false;
+    return initWithTexture(frame->getTexture(), frame->getRect());
+}
+
+void Sprite::setTexture(const std::string& filename) {
+    Texture2D* t = Director::getInstance()->getTextureCache()->addImage(filename);
+    if (!t) return; // the loader has logged it; keep the old picture
+    setTexture(t);
+}
+
+void Sprite::setTexture(Texture2D* texture) {
+    if (texture != _texture) {
+        if (texture) texture->retain();
+        if (_texture) _texture->release();
+        _texture = texture;
+    }
+    _textureRowsBottomFirst = false;
+    updateDefaultBlend();
+    setTextureRect(_texture ? Rect(Vec2::ZERO, _texture->getContentSize()) : Rect::ZERO);
+}
+
+void Sprite::updateDefaultBlend() {
+    if (_blendSet) return;
+    _blend = (!_texture || _texture->hasPremultipliedAlpha()) ? BlendFunc::ALPHA_PREMULTIPLIED
+                                                              : BlendFunc::ALPHA_NON_PREMULTIPLIED;
+}
+
+void Sprite::setTextureRect(const Rect& rect) {
+    _rect = rect;
+    setContentSize(rect.size);
+}
+
+void Sprite::setSpriteFrame(SpriteFrame* frame) {
+    if (!frame) return;
+    Texture2D* t = frame->getTexture();
+    Rect r = frame->getRect();
+    if (t != _texture) setTexture(t);
+    setTextureRect(r);
+}
+
+void Sprite::setSpriteFrame(const std::string& filename) { setSpriteFrame(SpriteFrame::create(filename)); }
+
+SpriteFrame* Sprite::getSpriteFrame() const {
+    return _texture ? SpriteFrame::createWithTexture(_texture, _rect) : nullptr;
+}
+
+bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
+    return frame && frame->getTexture() == _texture && frame->getRect() == _rect;
+}
+
+void Sprite::draw(Renderer* renderer, const AffineTransform& world) {
+    if (!renderer || !_texture || _texture->getName() == 0) return;
+    float tw = float(_texture->getPixelsWide()), th = float(_texture->getPixelsHigh());
+    float u0 = _rect.getMinX() / tw, u1 = _rect.getMaxX() / tw;
+    float v0 = _rect.getMinY() / th, v1 = _rect.getMaxY() / th; // v0: the rect's top edge
+    if (_textureRowsBottomFirst) {
+        v0 = 1.f - v0;
+        v1 = 1.f - v1;
+    }
+    if (_flippedX) std::swap(u0, u1);
+    if (_flippedY) std::swap(v0, v1);
+    float w = _contentSize.width, h = _contentSize.height;
+    Color4B c = _texture->hasPremultipliedAlpha() ? premultipliedColor(getDisplayedColor(), getDisplayedOpacity())
+                                                  : Color4B(getDisplayedColor(), getDisplayedOpacity());
+    V2F_C4B_T2F_Quad q;
+    q.bl = {Vec2(0, 0), c, u0, v1};
+    q.br = {Vec2(w, 0), c, u1, v1};
+    q.tl = {Vec2(0, h), c, u0, v0};
+    q.tr = {Vec2(w, h), c, u1, v0};
+    renderer->addQuads(_texture, _blend, _globalZOrder, world, &q, 1);
+}
+
+} // namespace engine

@@ -1,0 +1,80 @@
+#include "engine/render/Texture2D.h"
+
+#include <GLES2/gl2.h>
+
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
+
+namespace engine {
+
+namespace {
+bool haveGL() {
+    Director* d = Director::peekInstance();
+    return d && d->getRenderer();
+}
+} // namespace
+
+Texture2D* Texture2D::createWithImage(const Image& image) {
+    if (image.getWidth() <= 0 || image.getHeight() <= 0) return nullptr;
+    auto* t = new Texture2D();
+    t->_premultiplied = image.isPremultiplied();
+    t->upload(image.getData(), image.getWidth(), image.getHeight());
+    t->autorelease();
+    return t;
+}
+
+Texture2D* Texture2D::createEmpty(int widthPx, int heightPx) {
+    if (widthPx <= 0 || heightPx <= 0) return nullptr;
+    auto* t = new Texture2D();
+    t->upload(nullptr, widthPx, heightPx);
+    t->autorelease();
+    return t;
+}
+
+Texture2D::~Texture2D() {
+    if (_name && _generation == Renderer::contextGeneration() && haveGL()) {
+        GLuint n = _name;
+        glDeleteTextures(1, &n);
+    }
+}
+
+void Texture2D::updateWithImage(const Image& image) {
+    _premultiplied = image.isPremultiplied();
+    upload(image.getData(), image.getWidth(), image.getHeight());
+}
+
+bool Texture2D::upload(const void* rgba, int w, int h) {
+    _width = w;
+    _height = h;
+    if (!haveGL()) return false;
+    if (_name && _generation != Renderer::contextGeneration()) _name = 0;
+    if (!_name) {
+        GLuint n = 0;
+        glGenTextures(1, &n);
+        _name = n;
+        _generation = Renderer::contextGeneration();
+    }
+    glBindTexture(GL_TEXTURE_2D, _name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return true;
+}
+
+static void setFilter(unsigned name, GLint filter) {
+    if (!name || !haveGL()) return;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void Texture2D::setAliasTexParameters() { setFilter(_name, GL_NEAREST); }
+void Texture2D::setAntiAliasTexParameters() { setFilter(_name, GL_LINEAR); }
+
+} // namespace engine

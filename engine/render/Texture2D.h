@@ -1,0 +1,50 @@
+// A picture on the GPU (when there is a GL context) and its size (always).
+//
+// Without a GL context a texture still knows its pixel size, so nodes made from it get
+// their content size from the image file; it just has no GL name (0) and draws nothing.
+#pragma once
+
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+
+namespace engine {
+
+class Image;
+
+class Texture2D : public Ref {
+public:
+    // Autoreleased. The image is uploaded as it is; images from files are premultiplied
+    // first by the texture cache. Null only when the image is empty.
+    static Texture2D* createWithImage(const Image& image);
+    // An uninitialised RGBA texture to draw into (render textures); without GL just a size.
+    static Texture2D* createEmpty(int widthPx, int heightPx);
+    ~Texture2D() override;
+    Texture2D(const Texture2D&) = delete;
+
+    // Replaces the pixels (same or new size).
+    void updateWithImage(const Image& image);
+
+    // GL texture name; 0 without a GL context.
+    unsigned getName() const { return _name; }
+    int getPixelsWide() const { return _width; }
+    int getPixelsHigh() const { return _height; }
+    // In points: one point per pixel.
+    Size getContentSize() const { return Size(float(_width), float(_height)); }
+    bool hasPremultipliedAlpha() const { return _premultiplied; }
+    void setPremultipliedAlpha(bool on) { _premultiplied = on; }
+    // Nearest-pixel sampling instead of linear.
+    void setAliasTexParameters();
+    void setAntiAliasTexParameters();
+
+
+private:
+    Texture2D() = default;
+    bool upload(const void* rgba, int w, int h);
+    unsigned _name = 0;
+    uint32_t _generation = 0;
+    int _width = 0;
+    int _height = 0;
+    bool _premultiplied = true;
+};
+
+} // namespace engine
