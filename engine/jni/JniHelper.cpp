@@ -118,24 +118,15 @@ std::vector<jchar> utf8ToUtf16(const std::string& s) {
             extra = 3, cp = c & 0x07, min = 0x10000;
         }
         if (extra) {
-            bool ok = true;
-            for (size_t k = 1; ok && k <= extra; ++k) {
-                if (i + k >= n) {
-                    ok = false;
-                    break;
-                }
-                const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-                if ((cc & 0xC0) != 0x80) {
-                    ok = false;
-                    break;
-                }
-                cp = (cp << 6) | (cc & 0x3F);
+            // A cut-off sequence is one replacement character, however many of its
+            // bytes are there.
+            size_t seen = 0;
+            while (seen < extra && i + 1 + seen < n && (static_cast<unsigned char>(s[i + 1 + seen]) & 0xC0) == 0x80) {
+                cp = (cp << 6) | (static_cast<unsigned char>(s[i + 1 + seen]) & 0x3F);
+                ++seen;
             }
-            if (ok && cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF)) {
-                len = extra + 1;
-            } else {
-                cp = 0xFFFD;
-            }
+            len = 1 + seen;
+            if (seen != extra || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
         }
         if (cp >= 0x10000) {
             cp -= 0x10000;
