@@ -50,14 +50,29 @@ struct MixerAudioPlayer::Impl {
     }
     void applyVolume(int ch) { Mix_Volume(ch, mixerLevel(effectsVolume * channels[ch].gain)); }
 
-    Mix_Chunk* chunkFor(const std::string& file) {
+    // The full path of a file that decodes, or "" (reported once).
+    std::string playablePath(const std::string& file) {
         std::string path = FileUtils::getInstance().fullPathForFilename(file);
         if (path.empty()) {
             faults.report(file, "file not found");
-            return nullptr;
+            return path;
         }
+        // Checked with the same reader as the recording player, so both agree on what
+        // plays, and the mixer's decoders never see garbage.
+        std::string error;
+        if (!probeSound(path, error)) {
+            faults.report(file, "not a playable sound (" + error + ")");
+            return {};
+        }
+        return path;
+    }
+
+    Mix_Chunk* chunkFor(const std::string& file) {
+        std::string path = FileUtils::getInstance().fullPathForFilename(file);
         auto it = chunks.find(path);
-        if (it != chunks.end()) return it->second;
+        if (!path.empty() && it != chunks.end()) return it->second;
+        path = playablePath(file);
+        if (path.empty()) return nullptr;
         Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
         if (!chunk) faults.report(file, std::string("not a playable sound (") + Mix_GetError() + ")");
         chunks[path] = chunk;
@@ -123,11 +138,8 @@ MixerAudioPlayer::~MixerAudioPlayer() {
 
 void MixerAudioPlayer::playBackgroundMusic(const std::string& file, bool loop) {
     _impl->freeMusic();
-    std::string path = FileUtils::getInstance().fullPathForFilename(file);
-    if (path.empty()) {
-        _impl->faults.report(file, "file not found");
-        return;
-    }
+    std::string path = _impl->playablePath(file);
+    if (path.empty()) return;
     Mix_Music* music = Mix_LoadMUS(path.c_str());
     if (!music) {
         _impl->faults.report(file, std::string("not a playable sound (") + Mix_GetError() + ")");

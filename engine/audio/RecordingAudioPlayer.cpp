@@ -47,19 +47,25 @@ void RecordingAudioPlayer::setClock(std::function<double()> clock) {
     _lastTime = now();
 }
 
-double RecordingAudioPlayer::now() const {
+double RecordingAudioPlayer::now() {
     if (_clock) return _clock();
     // Looking for the director must not make one: the player may be used before it exists.
     Director* director = Director::peekInstance();
-    if (!director || !director->getScheduler()) return _lastTime;
-    return director->getScheduler()->getTime();
+    Scheduler* scheduler = director ? director->getScheduler() : nullptr;
+    if (!scheduler) return _lastTime;
+    // A new director's clock starts again from 0: its time counts from there.
+    if (scheduler != _clockSource) {
+        if (_clockSource) _lastTime = 0;
+        _clockSource = scheduler;
+    }
+    return scheduler->getTime();
 }
 
 void RecordingAudioPlayer::advance() {
     double t = now();
-    double dt = t - _lastTime;
+    // A clock that went back is a new director's, which started from 0.
+    double dt = t >= _lastTime ? t - _lastTime : t;
     _lastTime = t;
-    // A new director starts its clock again from 0: that is no time passing.
     if (!(dt > 0)) return;
     std::erase_if(_effects, [dt](EffectState& e) {
         return !e.paused && !runOn(e.position, e.duration, e.loop, dt);

@@ -5,7 +5,8 @@
 // player is called or queried, so it needs no per-frame hook. That clock stands still
 // while the director is paused, so paused games freeze their sounds too. Each sound ends
 // by itself after the length read from its file (pitch does not change the length); a
-// looped one wraps around until stopped; paused sounds do not move on.
+// looped one wraps around until stopped; paused sounds do not move on. When the director
+// is replaced, the time since the model last looked at the old clock is not counted.
 #pragma once
 
 #include <functional>
@@ -110,7 +111,7 @@ public:
 
 private:
     void advance();
-    double now() const;
+    double now();
     AudioCall& record(AudioCall call);
     // Resolves and measures the file; nothing (and one log line) when it cannot play.
     std::optional<std::pair<std::string, double>> open(const std::string& file);
@@ -123,6 +124,7 @@ private:
     unsigned _lastId = 0;
     double _lastTime = 0;
     std::function<double()> _clock;
+    const void* _clockSource = nullptr;  // the scheduler whose time was read last
     std::unordered_map<std::string, double> _durations;  // by full path
     SoundFaultLog _faults;
 };

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/audio/AudioPlayer.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Random.h"
 #include "engine/base/Ref.h"
@@ -24,6 +25,8 @@ std::vector<void (*)()>& hooks() {
 } // namespace
 
 void addResetHook(void (*hook)()) { hooks().push_back(hook); }
+
+[[maybe_unused]] const bool audioReset = (addResetHook([] { engine::AudioPlayer::getInstance()->reset(); }), true);
 
 std::string makeTempDir() {
     std::string base = fs::temp_directory_path().string() + "/brisella-test-XXXXXX";

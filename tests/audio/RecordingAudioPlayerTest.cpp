@@ -1,0 +1,321 @@
+// The recording player: its call log, and its model of what plays as the engine clock
+// moves on frame by frame.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "EngineTest.h"
+#include "SoundFixtures.h"
+#include "engine/audio/AudioPlayer.h"
+#include "engine/audio/RecordingAudioPlayer.h"
+#include "engine/base/FileUtils.h"
+#include "engine/scene/Director.h"
+
+using namespace engine;
+
+namespace {
+
+class RecordingAudioTest : public enginetest::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        sounds = tempDir() + "sounds/";
+        FileUtils::getInstance().addSearchPath(sounds);
+        audiotest::writeWavSeconds(sounds + "tap.wav", 8000, 0.51);
+        audiotest::writeWavSeconds(sounds + "voice.wav", 8000, 2.01);
+        audiotest::writeWavSeconds(sounds + "loop.wav", 8000, 0.3);
+        rec = audio->recording();
+        ASSERT_NE(rec, nullptr) << "the recording player is the default";
+    }
+    AudioPlayer* audio = AudioPlayer::getInstance();
+    RecordingAudioPlayer* rec = nullptr;
+    std::string sounds;
+};
+
+TEST_F(RecordingAudioTest, LogsEveryCallInOrderWithItsArgumentsAndAnswers) {
+    audio->setEffectsVolume(0.5f);
+    unsigned a = audio->playEffect("tap.wav");
+    unsigned b = audio->playEffect("voice.wav", true, 1.5f, -0.25f, 0.75f);
+    audio->stopEffect(a);
+    audio->playBackgroundMusic("voice.wav", true);
+    audio->setBackgroundMusicVolume(0.f);
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    audio->pauseAllEffects();
+    audio->resumeAllEffects();
+    audio->stopAllEffects();
+    audio->preloadEffect("loop.wav");
+    EXPECT_FLOAT_EQ(audio->getEffectsVolume(), 0.5f);
+    audio->stopBackgroundMusic();
+
+    EXPECT_EQ(rec->callLog(), (std::vector<std::string>{
+                                  "setEffectsVolume(0.5)",
+                                  "playEffect(\"tap.wav\", loop=0, pitch=1, pan=0, gain=1) -> 1",
+                                  "playEffect(\"voice.wav\", loop=1, pitch=1.5, pan=-0.25, gain=0.75) -> 2",
+                                  "stopEffect(1)",
+                                  "playBackgroundMusic(\"voice.wav\", loop=1)",
+                                  "setBackgroundMusicVolume(0)",
+                                  "isBackgroundMusicPlaying() -> 1",
+                                  "pauseAllEffects()",
+                                  "resumeAllEffects()",
+                                  "stopAllEffects()",
+                                  "preloadEffect(\"loop.wav\")",
+                                  "getEffectsVolume() -> 0.5",
+                                  "stopBackgroundMusic()",
+                              }));
+    auto plays = rec->callsTo("playEffect");
+    ASSERT_EQ(plays.size(), 2u);
+    EXPECT_EQ(plays[1].file, "voice.wav");
+    EXPECT_TRUE(plays[1].loop);
+    EXPECT_FLOAT_EQ(plays[1].pitch, 1.5f);
+    EXPECT_FLOAT_EQ(plays[1].pan, -0.25f);
+    EXPECT_FLOAT_EQ(plays[1].gain, 0.75f);
+    EXPECT_EQ(plays[1].id, b);
+
+    // Calls carry the engine time they were made at.
+    step(30);
+    audio->stopAllEffects();
+    EXPECT_NEAR(rec->calls().back().time, 0.5, 1e-6);
+    EXPECT_TRUE(logs().problems().empty());
+}
+
+TEST_F(RecordingAudioTest, EffectIdsAreDistinctAndStoppingOneLeavesTheOthers) {
+    unsigned a = audio->playEffect("voice.wav");
+    unsigned b = audio->playEffect("voice.wav");
+    unsigned c = audio->playEffect("tap.wav");
+    EXPECT_NE(a, 0u);
+    EXPECT_NE(a, b);
+    EXPECT_NE(b, c);
+    EXPECT_NE(a, c);
+
+    audio->stopEffect(b);
+    EXPECT_TRUE(rec->isEffectPlaying(a));
+    EXPECT_FALSE(rec->isEffectActive(b));
+    EXPECT_TRUE(rec->isEffectPlaying(c));
+    EXPECT_EQ(rec->playingEffectFiles(), (std::vector<std::string>{"voice.wav", "tap.wav"}));
+
+    // Stale, unknown and zero ids do nothing; ids are not handed out again.
+    audio->stopEffect(b);
+    audio->stopEffect(0);
+    audio->stopEffect(12345);
+    EXPECT_EQ(rec->activeEffects().size(), 2u);
+    unsigned d = audio->playEffect("tap.wav");
+    EXPECT_NE(d, a);
+    EXPECT_NE(d, b);
+    EXPECT_NE(d, c);
+}
+
+TEST_F(RecordingAudioTest, PauseAllFreezesEffectsAndResumeAllLetsThemFinish) {
+    unsigned tap = audio->playEffect("tap.wav");  // 0.51 s
+    step(15);
+    audio->pauseAllEffects();
+    EXPECT_TRUE(rec->isEffectPaused(tap));
+    EXPECT_EQ(rec->effectiveEffectVolume(tap), 0.f);
+    step(600);
+    ASSERT_TRUE(rec->isEffectActive(tap)) << "a paused sound does not run out";
+    EXPECT_NEAR(rec->effect(tap)->position, 0.25, 1e-4);
+
+    // An effect started while the others are paused plays.
+    unsigned later = audio->playEffect("voice.wav");
+    EXPECT_TRUE(rec->isEffectPlaying(later));
+
+    audio->resumeAllEffects();
+    EXPECT_TRUE(rec->isEffectPlaying(tap));
+    step(15);
+    EXPECT_TRUE(rec->isEffectActive(tap));
+    step(1);
+    EXPECT_FALSE(rec->isEffectActive(tap)) << "0.26 s were left after the pause";
+
+    audio->playEffect("tap.wav", true);
+    audio->stopAllEffects();
+    EXPECT_TRUE(rec->activeEffects().empty());
+}
+
+TEST_F(RecordingAudioTest, VolumesActOnWhatPlaysAndOnWhatStartsLater) {
+    audio->setEffectsVolume(0.f);
+    unsigned quiet = audio->playEffect("voice.wav", false, 1.f, 0.f, 0.5f);
+    ASSERT_NE(quiet, 0u);
+    EXPECT_TRUE(rec->isEffectPlaying(quiet));
+    EXPECT_FALSE(rec->isEffectAudible(quiet)) << "started at volume 0, so silent";
+    step(30);
+    EXPECT_FALSE(rec->isEffectAudible(quiet));
+
+    audio->setEffectsVolume(0.8f);
+    EXPECT_FLOAT_EQ(rec->effectiveEffectVolume(quiet), 0.4f) << "heard from the moment the volume is raised";
+    unsigned full = audio->playEffect("tap.wav");
+    EXPECT_FLOAT_EQ(rec->effectiveEffectVolume(full), 0.8f);
+
+    audio->playBackgroundMusic("voice.wav", true);
+    audio->setBackgroundMusicVolume(0.f);
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying()) << "silent music still plays";
+    EXPECT_EQ(rec->effectiveMusicVolume(), 0.f);
+    audio->playBackgroundMusic("tap.wav", true);
+    EXPECT_EQ(rec->effectiveMusicVolume(), 0.f) << "new music keeps the volume";
+    audio->setBackgroundMusicVolume(1.f);
+    EXPECT_FLOAT_EQ(rec->effectiveMusicVolume(), 1.f);
+}
+
+TEST_F(RecordingAudioTest, VolumesAreClampedToZeroToOne) {
+    struct Case {
+        float given, kept;
+    } cases[] = {{0.25f, 0.25f}, {1.5f, 1.f}, {-0.5f, 0.f}, {std::numeric_limits<float>::quiet_NaN(), 0.f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        audio->setEffectsVolume(c.given);
+        audio->setBackgroundMusicVolume(c.given);
+        EXPECT_EQ(audio->getEffectsVolume(), c.kept);
+        EXPECT_EQ(audio->getBackgroundMusicVolume(), c.kept);
+    }
+}
+
+TEST_F(RecordingAudioTest, SoundsEndByThemselvesAfterTheLengthOfTheirFile) {
+    struct Case {
+        const char* name;
+        int rate, channels, frames;
+        int lastFrameHeard;  // the length falls between this frame and the next
+    } cases[] = {
+        {"short.wav", 8000, 1, 840, 6},          // 0.105 s
+        {"stereo.wav", 22050, 2, 27783, 75},     // 1.26 s
+        {"tap2.wav", 44100, 1, 22491, 30},       // 0.51 s
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        audiotest::writeWav(sounds + c.name, c.rate, c.channels, c.frames);
+        unsigned id = audio->playEffect(c.name);
+        ASSERT_NE(id, 0u);
+        EXPECT_NEAR(rec->effect(id)->duration, double(c.frames) / c.rate, 1e-9);
+        step(c.lastFrameHeard);
+        EXPECT_TRUE(rec->isEffectPlaying(id));
+        step(1);
+        EXPECT_FALSE(rec->isEffectActive(id));
+        EXPECT_TRUE(rec->playingEffectFiles().empty());
+    }
+}
+
+TEST_F(RecordingAudioTest, Mp3LengthIsReadFromTheFile) {
+    if (!audiotest::haveLame()) GTEST_SKIP() << "lame is not installed: no MP3 can be made for this case";
+    audiotest::writeWavSeconds(sounds + "src.wav", 44100, 0.51);
+    ASSERT_TRUE(audiotest::encodeMp3(sounds + "src.wav", sounds + "Sparkle 2.mp3"));
+    unsigned id = audio->playEffect("Sparkle 2.mp3");
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(rec->calls().back().text, "playEffect(\"Sparkle 2.mp3\", loop=0, pitch=1, pan=0, gain=1) -> 1");
+    // The encoder's padding is one MP3 frame at most (26 ms).
+    EXPECT_NEAR(rec->effect(id)->duration, 0.51, 0.027);
+    step(29);
+    EXPECT_TRUE(rec->isEffectPlaying(id));
+    step(4);
+    EXPECT_FALSE(rec->isEffectActive(id));
+}
+
+TEST_F(RecordingAudioTest, ALoopedEffectPlaysUntilStopped) {
+    unsigned id = audio->playEffect("loop.wav", true);  // 0.3 s
+    stepSeconds(10.0);
+    ASSERT_TRUE(rec->isEffectPlaying(id));
+    EXPECT_LT(rec->effect(id)->position, 0.3);
+    audio->stopEffect(id);
+    EXPECT_FALSE(rec->isEffectActive(id));
+}
+
+TEST_F(RecordingAudioTest, MusicLoopsOrEndsAndIsReplacedAndStopped) {
+    audio->playBackgroundMusic("loop.wav", true);
+    stepSeconds(5.0);
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    EXPECT_EQ(rec->musicFile(), "loop.wav");
+
+    // Pausing the music holds its place.
+    double at = rec->music().position;
+    audio->pauseBackgroundMusic();
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    step(7);
+    EXPECT_DOUBLE_EQ(rec->music().position, at);
+    audio->resumeBackgroundMusic();
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+
+    // Unlooped music plays once, replacing what played.
+    audio->playBackgroundMusic("tap.wav");
+    EXPECT_EQ(rec->musicFile(), "tap.wav");
+    step(30);
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    step(1);
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    EXPECT_EQ(rec->musicFile(), "");
+
+    audio->playBackgroundMusic("voice.wav", true);
+    audio->stopBackgroundMusic();
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    EXPECT_FALSE(rec->music().loaded);
+}
+
+// Going to the background pauses the director, pauses the effects and mutes both
+// volumes; the music goes on silently. Coming back restores what the switches allow.
+TEST_F(RecordingAudioTest, APausedDirectorFreezesEveryThingThatPlays) {
+    audio->playBackgroundMusic("tap.wav");
+    unsigned voice = audio->playEffect("tap.wav");
+    step(15);
+
+    Director::getInstance()->pause();
+    audio->pauseAllEffects();
+    audio->setEffectsVolume(0.f);
+    audio->setBackgroundMusicVolume(0.f);
+    step(600);
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    EXPECT_EQ(rec->effectiveMusicVolume(), 0.f);
+    ASSERT_TRUE(rec->isEffectPaused(voice));
+    EXPECT_NEAR(rec->music().position, 0.25, 1e-4) << "the engine clock stood still";
+
+    Director::getInstance()->resume();
+    audio->resumeAllEffects();
+    audio->setEffectsVolume(1.f);  // the voice switch is on, the music switch off
+    EXPECT_FLOAT_EQ(rec->effectiveEffectVolume(voice), 1.f);
+    EXPECT_EQ(rec->effectiveMusicVolume(), 0.f);
+    step(16);
+    EXPECT_FALSE(rec->isEffectActive(voice));
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+}
+
+TEST_F(RecordingAudioTest, ANewEngineClockDoesNotJumpTheModel) {
+    unsigned id = audio->playEffect("tap.wav");
+    step(20);
+    EXPECT_NEAR(rec->effect(id)->position, 1.0 / 3, 1e-4);
+    restartHost(_options);  // a fresh director, whose clock starts again at 0
+    step(10);
+    ASSERT_TRUE(rec->isEffectPlaying(id));
+    EXPECT_NEAR(rec->effect(id)->position, 0.5, 1e-4);
+}
+
+TEST_F(RecordingAudioTest, MissingOrUndecodableFilesAreReportedOnceAndPlayNothing) {
+    enginetest::writeFile(sounds + "junk.mp3", "this is no sound at all, only text");
+    enginetest::writeFile(sounds + "empty.wav", "");
+    enginetest::writeFile(sounds + "cut.wav", std::string("RIFF\x24\x00\x00\x00WAVEfmt ", 16));
+    struct Case {
+        const char* name;
+        const char* line;  // the start of the log line
+    } cases[] = {
+        {"nothere.mp3", "W/audio: cannot play \"nothere.mp3\": file not found"},
+        {"junk.mp3", "W/audio: cannot play \"junk.mp3\": not a playable sound ("},
+        {"empty.wav", "W/audio: cannot play \"empty.wav\": not a playable sound ("},
+        {"cut.wav", "W/audio: cannot play \"cut.wav\": not a playable sound ("},
+    };
+    unsigned good = audio->playEffect("voice.wav", true);
+    audio->playBackgroundMusic("voice.wav", true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        logs().clear();
+        EXPECT_EQ(audio->playEffect(c.name), 0u);
+        audio->preloadEffect(c.name);
+        EXPECT_EQ(audio->playEffect(c.name, true), 0u);
+        ASSERT_EQ(logs().lines().size(), 1u) << "one line per file";
+        EXPECT_EQ(logs().lines()[0].rfind(c.line, 0), 0u) << logs().lines()[0];
+        EXPECT_EQ(rec->calls().back().text,
+                  std::string("playEffect(\"") + c.name + "\", loop=1, pitch=1, pan=0, gain=1) -> 0");
+        EXPECT_TRUE(rec->isEffectPlaying(good));
+        EXPECT_EQ(rec->activeEffects().size(), 1u);
+    }
+    // Music that cannot play still stops the old music.
+    audio->playBackgroundMusic("junk.mp3", true);
+    EXPECT_FALSE(audio->isBackgroundMusicPlaying());
+    step(60);
+    EXPECT_TRUE(rec->isEffectPlaying(good));
+}
+
+} // namespace
