@@ -31,6 +31,7 @@ struct RegionAttachment {
     std::string name;        // the attachment's name in the skin
     std::string regionName;  // the atlas region shown
     const AtlasRegion* region = nullptr;
+    const AtlasPage* page = nullptr;  // the region's page
     float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, width = 0, height = 0;
 };
 

@@ -171,6 +171,7 @@ std::unique_ptr<SkeletonData> SkeletonJson::readSkeletonData(const std::string& 
                         ra.regionName = text(aj, "name", a.key(), where);
                         ra.region = _atlas->findRegion(ra.regionName);
                         if (!ra.region) fail(where + ": region not found in atlas: " + ra.regionName);
+                        ra.page = &_atlas->getPages()[ra.region->page];
                         ra.x = number(aj, "x", 0, where) * scale;
                         ra.y = number(aj, "y", 0, where) * scale;
                         ra.rotation = number(aj, "rotation", 0, where);

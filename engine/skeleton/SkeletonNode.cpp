@@ -1,9 +1,13 @@
 #include "engine/skeleton/SkeletonNode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
 #include "engine/base/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 
 namespace engine {
 
@@ -49,6 +53,7 @@ SkeletonNode::SkeletonNode() = default;
 SkeletonNode::~SkeletonNode() { dropData(); }
 
 void SkeletonNode::dropData() {
+    _pageTextures.clear();
     _state.reset();
     _skeleton.reset();
     if (_ownsData) delete _data;
@@ -152,8 +157,66 @@ Rect SkeletonNode::getBoundingBox() const {
     return Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
-void SkeletonNode::draw(Renderer*, const AffineTransform&) {
-    // Drawing comes with the renderer's submission API.
+Texture2D* SkeletonNode::pageTexture(const AtlasPage* page) {
+    for (const PageTexture& p : _pageTextures)
+        if (p.page == page) return p.texture.get();
+    Texture2D* t = Director::getInstance()->getTextureCache()->addImage(page->path);
+    _pageTextures.push_back({page, RefPtr<Texture2D>(t)});
+    return t;
+}
+
+void SkeletonNode::draw(Renderer* renderer, const AffineTransform& world) {
+    if (!renderer || !_skeleton) return;
+    const Color3B& tint = getDisplayedColor();
+    const float opacity = getDisplayedOpacity() / 255.f;
+    std::vector<V2F_C4B_T2F_Quad> quads;
+    Texture2D* batchTexture = nullptr;
+    auto flush = [&] {
+        if (quads.empty()) return;
+        BlendFunc blend = batchTexture->hasPremultipliedAlpha() ? BlendFunc::ALPHA_PREMULTIPLIED
+                                                                : BlendFunc::ALPHA_NON_PREMULTIPLIED;
+        renderer->addQuads(batchTexture, blend, _globalZOrder, world, quads.data(), quads.size());
+        quads.clear();
+    };
+    for (const Slot& slot : _skeleton->getSlots()) {
+        const RegionAttachment* att = slot.getAttachment();
+        const Color4F& sc = slot.getColor();
+        if (!att || !att->page || sc.a <= 0) continue;
+        Texture2D* texture = pageTexture(att->page);
+        if (!texture || texture->getName() == 0) continue;
+        if (texture != batchTexture) {
+            flush();
+            batchTexture = texture;
+        }
+        auto channel = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
+        float a = std::clamp(sc.a * opacity, 0.f, 1.f);
+        float r = sc.r * tint.r / 255.f, g = sc.g * tint.g / 255.f, b = sc.b * tint.b / 255.f;
+        if (texture->hasPremultipliedAlpha()) r *= a, g *= a, b *= a;
+        Color4B c(channel(r), channel(g), channel(b), channel(a));
+
+        // Region corners in the page, as fractions with (0, 0) at its top-left.
+        const AtlasRegion& reg = *att->region;
+        float pw = static_cast<float>(texture->getPixelsWide()), ph = static_cast<float>(texture->getPixelsHigh());
+        float u0 = reg.x / pw, u1 = (reg.x + reg.width) / pw;
+        float v0 = reg.y / ph, v1 = (reg.y + reg.height) / ph;
+        Vec2 corners[4];  // the picture's bottom-left, bottom-right, top-right, top-left
+        Skeleton::attachmentCorners(slot, *att, corners);
+        V2F_C4B_T2F_Quad q;
+        if (reg.rotate) {
+            // Turned clockwise for packing: the picture's left edge runs along the top.
+            q.bl = {corners[0], c, u0, v0};
+            q.br = {corners[1], c, u0, v1};
+            q.tr = {corners[2], c, u1, v1};
+            q.tl = {corners[3], c, u1, v0};
+        } else {
+            q.bl = {corners[0], c, u0, v1};
+            q.br = {corners[1], c, u1, v1};
+            q.tr = {corners[2], c, u1, v0};
+            q.tl = {corners[3], c, u0, v0};
+        }
+        quads.push_back(q);
+    }
+    flush();
 }
 
 } // namespace engine

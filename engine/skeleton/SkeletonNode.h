@@ -15,7 +15,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/render/Texture2D.h"
 #include "engine/scene/Node.h"
 #include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/Skeleton.h"
@@ -76,6 +78,10 @@ public:
     // ---- Frame and drawing ----
     // Advances the tracks by dt, applies them and recomputes the world transforms.
     void update(float dt) override;
+    // Queues one quad per visible attachment, slots in order, at the node's global z.
+    // Colour: the slot's, times the node's displayed colour and opacity. A page picture is
+    // loaded through the texture cache the first time it is drawn (one log line if it
+    // cannot be, and its attachments are then left out).
     void draw(Renderer* renderer, const AffineTransform& world) override;
     // The box around every visible attachment's corners, in the parent's space. A node
     // with nothing visible gives a zero-size box at its position.
@@ -87,6 +93,13 @@ public:
 
 private:
     void dropData();
+    Texture2D* pageTexture(const AtlasPage* page);
+
+    struct PageTexture {
+        const AtlasPage* page;
+        RefPtr<Texture2D> texture;  // null when the picture could not be loaded
+    };
+    std::vector<PageTexture> _pageTextures;
 
     SkeletonData* _data = nullptr;
     bool _ownsData = false;

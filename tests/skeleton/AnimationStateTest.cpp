@@ -236,7 +236,7 @@ TEST_F(AnimationStateTest, SetupPoseResetsBonesAndSlotsSeparately) {
     EXPECT_EQ(slot("head").getAttachment()->name, "head2");
 
     hero->setSlotsToSetupPose();
-    expectColor(slot("head").getColor(), 1, 0, 0, 128 / 255.f);
+    expectColor(slot("head").getColor(), 1, 1, 1, 128 / 255.f);
     EXPECT_EQ(slot("head").getAttachment()->name, "head");
 
     hero->setAnimation(0, "Walk", false);

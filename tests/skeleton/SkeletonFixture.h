@@ -2,7 +2,7 @@
 //
 //   root ─ hip (10, 20), 90°, scale (2, 1) ─ arm (5, 0), 90°
 //   slots: body on hip (8 x 8 "body"), head on arm (4 x 8 "head", or "head2" showing the
-//   region "hat"), hat on arm (nothing shown at setup)
+//   region "hat") in half-transparent white, hat on arm (red, nothing shown at setup)
 //   animations: Idle 2 s (hip turns 0 → 10 → 0), Tap 0.5 s (arm moves, head colour and
 //   attachment keyed), Walk 1 s (hip moves 30 to the right), Spin 1 s (hip held at +45°)
 #pragma once
@@ -45,8 +45,8 @@ inline const char* kJson = R"({
   ],
   "slots": [
     { "name": "body", "bone": "hip", "attachment": "body" },
-    { "name": "head", "bone": "arm", "color": "ff000080", "attachment": "head" },
-    { "name": "hat", "bone": "arm" }
+    { "name": "head", "bone": "arm", "color": "ffffff80", "attachment": "head" },
+    { "name": "hat", "bone": "arm", "color": "ff000080" }
   ],
   "skins": { "default": {
     "body": { "body": { "width": 8, "height": 8 } },

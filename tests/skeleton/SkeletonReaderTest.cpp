@@ -84,10 +84,10 @@ TEST_F(SkeletonReaderTest, ListsKeepFileOrderWithDurations) {
     ASSERT_EQ(hat->attachments.size(), 1u);
     EXPECT_FLOAT_EQ(hat->attachments[0].width, 4.f);
     EXPECT_EQ(data->findBone("arm")->scaleX, 1.f);
+    EXPECT_FLOAT_EQ(hat->color.r, 1.f);
+    EXPECT_FLOAT_EQ(hat->color.g, 0.f);
+    EXPECT_NEAR(hat->color.a, 128 / 255.f, 1e-6);
     const SlotData* head = data->findSlot("head");
-    EXPECT_FLOAT_EQ(head->color.r, 1.f);
-    EXPECT_FLOAT_EQ(head->color.g, 0.f);
-    EXPECT_NEAR(head->color.a, 128 / 255.f, 1e-6);
     EXPECT_EQ(head->findAttachment("head2")->region, data->getAtlas()->findRegion("hat"));
 }
 
@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "A/assert: hero.json: bone 'hip': x is out of range"},
         BadFile{"BonesNotAList", "{ \"bones\": { } }", kAtlas, "A/assert: hero.json: bones must be an array"},
         BadFile{"BadColour", heroWith("\"ff000080\"", "\"red\""), kAtlas,
-                "A/assert: hero.json: slot 'head': colour 'red' is not RRGGBBAA"},
+                "A/assert: hero.json: slot 'hat': colour 'red' is not RRGGBBAA"},
         BadFile{"TimeGoesBackwards", heroWith("{ \"time\": 2, \"angle\": 0 }", "{ \"time\": 0.5, \"angle\": 0 }"),
                 kAtlas, "A/assert: hero.json: animation 'Idle' bone 'hip' rotate key 2: time goes backwards"},
         BadFile{"RegionMissingFromAtlas", heroWith("\"name\": \"hat\", \"x\"", "\"name\": \"cap\", \"x\""), kAtlas,
