@@ -39,6 +39,14 @@ void describeAndClear(JNIEnv* e) {
         e->ExceptionClear();
     }
 }
+
+// Through the bridge's class loader once the library is loaded (the app's classes need
+// not be on the class path), else through the class path. A local reference in the
+// caller's frame.
+jclass findTestClass(JNIEnv* e, const char* name) {
+    if (engine::JniHelper::getJavaVM()) return engine::JniHelper::findClass(name).release();
+    return e->FindClass(name);
+}
 } // namespace
 
 JavaVM* createJvm(const std::string& classPath) {
@@ -88,7 +96,7 @@ std::vector<std::string> javaCalls() {
     JNIEnv* e = env();
     if (!e) return out;
     LocalFrame frame(e);
-    jclass cls = e->FindClass("com/brisella/engine/CallLog");
+    jclass cls = findTestClass(e, "com/brisella/engine/CallLog");
     if (!cls) {
         describeAndClear(e);
         return out;
@@ -113,7 +121,7 @@ void callStatic(const char* className, const char* method, const char* descripto
     JNIEnv* e = env();
     if (!e) return;
     LocalFrame frame(e);
-    jclass cls = e->FindClass(className);
+    jclass cls = findTestClass(e, className);
     if (!cls) return describeAndClear(e);
     jmethodID id = e->GetStaticMethodID(cls, method, descriptor);
     if (!id) return describeAndClear(e);
@@ -139,7 +147,7 @@ void callStaticInt(const char* className, const char* method, int value) {
     JNIEnv* e = env();
     if (!e) return;
     LocalFrame frame(e);
-    jclass cls = e->FindClass(className);
+    jclass cls = findTestClass(e, className);
     if (!cls) return describeAndClear(e);
     jmethodID id = e->GetStaticMethodID(cls, method, "(I)V");
     if (!id) return describeAndClear(e);
@@ -151,7 +159,7 @@ std::string callStaticString(const char* className, const char* method) {
     JNIEnv* e = env();
     if (!e) return "<no vm>";
     LocalFrame frame(e);
-    jclass cls = e->FindClass(className);
+    jclass cls = findTestClass(e, className);
     if (!cls) {
         describeAndClear(e);
         return "<no class>";
