@@ -1,29 +1,119 @@
-#include "GameApp.h"
+#include "app/GameApp.h"
 
+#include "app/Globals.h"
+#include "app/MultiLanguage.h"
+#include "app/SkeletonCache.h"
+#include "app/demoClass.h"
+#include "engine/audio/AudioPlayer.h"
 #include "engine/base/Log.h"
+#include "engine/base/Value.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/GLView.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/SettingsStore.h"
+
+using namespace engine;
+
+namespace {
+std::function<Scene*()>& firstScene() {
+    static std::function<Scene*()> f;
+    return f;
+}
+} // namespace
 
 GameApp::GameApp() = default;
 GameApp::~GameApp() = default;
 
+void GameApp::setFirstScene(std::function<Scene*()> factory) { firstScene() = std::move(factory); }
+
+int GameApp::getCurrentLanguageID() const { return ::getCurrentLanguageID(); }
+
 void GameApp::initGLContextAttrs() {
-    engine::GLContextAttrs attrs;
+    GLContextAttrs attrs;
     attrs.redBits = 8;
     attrs.greenBits = 8;
     attrs.blueBits = 8;
     attrs.alphaBits = 8;
     attrs.depthBits = 24;
     attrs.stencilBits = 8;
-    engine::Application::setGLContextAttrs(attrs);
+    Application::setGLContextAttrs(attrs);
 }
 
-bool GameApp::applicationDidFinishLaunching() { return true; }
-void GameApp::applicationDidEnterBackground() {}
-void GameApp::applicationWillEnterForeground() {}
+bool GameApp::applicationDidFinishLaunching() {
+    auto* director = Director::getInstance();
+    auto& store = SettingsStore::getInstance();
+
+    // 1. A view, if the host has not given one.
+    GLView* view = director->getOpenGLView();
+    if (!view) {
+        view = GLView::create("AndroidSampleProject");
+        director->setOpenGLView(view);
+    }
+
+    // 2. Language.
+    chooseLanguageAtLaunch();
+    demoClass::My_LanguageCodeIs(LanguageID);
+
+    // 3. The skeleton cache is empty in every new process: forget what the last one cached.
+    resetSkeletonCacheRecords();
+
+    // 4. The strings table, kept for the life of the process.
+    towerPositions = Dictionary::createWithContentsOfFile("MultiLanguage.plist");
+    towerPositions->retain();
+
+    // 5. Ad layout settings for the Java side.
+    store.setFloatForKey("AdScaleRatio", 1.0f);
+    store.flush();
+    store.setFloatForKey("Scale_Ratio", 1.0f);
+    store.flush();
+    store.setBoolForKey("Ad_Gravity_Bottom", true);
+    store.flush();
+
+    // 6. Tall-screen layout, on every device.
+    isIphone5 = true;
+    I5_Width = 44;
+    I5_Height = 44;
+
+    // 7.
+    demoClass::Small_Ad_Succesfully_Loaded(false);
+
+    // 8.
+    director->setDisplayStats(false);
+    director->setAnimationInterval(1.0 / 60);
+
+    // 9. The design frame stretched over the whole window.
+    view->setDesignResolutionSize(1024, 768, ResolutionPolicy::EXACT_FIT);
+
+    // 10. The first scene, without a transition.
+    if (firstScene()) {
+        if (Scene* scene = firstScene()()) director->runWithScene(scene);
+    }
+
+    // 11.
+    demoClass::Small_Ad_Succesfully_Loaded(false);
+    return true;
+}
+
+void GameApp::applicationDidEnterBackground() {
+    Director::getInstance()->pause();
+    AudioPlayer* audio = AudioPlayer::getInstance();
+    audio->pauseAllEffects();
+    audio->setEffectsVolume(0.0f);
+    audio->setBackgroundMusicVolume(0.0f);
+}
+
+void GameApp::applicationWillEnterForeground() {
+    Director::getInstance()->resume();
+    AudioPlayer* audio = AudioPlayer::getInstance();
+    audio->resumeAllEffects();
+    if (music == 1) audio->setBackgroundMusicVolume(1.0f);
+    if (effects == 1) audio->setEffectsVolume(1.0f);
+}
 
 // The engine's start-up hook: the one application object, kept for the life of the process.
 void engineAppInit() {
     static GameApp* app = nullptr;
     if (app) return;
-    engine::logWithTag(engine::LogPriority::Debug, "main", "engineAppInit: creating the application");
+    logWithTag(LogPriority::Debug, "main", "engineAppInit: creating the application object");
     app = new GameApp();
 }

@@ -24,6 +24,16 @@ std::vector<void (*)()>& hooks() {
 }
 } // namespace
 
+std::string sourceDir() {
+    const char* env = std::getenv("BRISELLA_SOURCE_DIR");
+    return env && *env ? env : BRISELLA_SOURCE_DIR_DEFAULT;
+}
+
+std::string assetsDir() {
+    const char* env = std::getenv("BRISELLA_ASSETS_DIR");
+    return env && *env ? env : BRISELLA_ASSETS_DIR_DEFAULT;
+}
+
 void addResetHook(void (*hook)()) { hooks().push_back(hook); }
 
 [[maybe_unused]] const bool audioReset = (addResetHook([] { engine::AudioPlayer::getInstance()->reset(); }), true);

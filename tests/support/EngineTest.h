@@ -13,6 +13,11 @@
 
 namespace enginetest {
 
+// The project's sources and the generated asset pack ($BRISELLA_SOURCE_DIR and
+// $BRISELLA_ASSETS_DIR when set, else where this build put them).
+std::string sourceDir();
+std::string assetsDir();
+
 // Every test gets its own folder; removed afterwards.
 std::string makeTempDir();
 void removeTree(const std::string& path);

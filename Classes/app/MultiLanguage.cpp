@@ -1,0 +1,62 @@
+#include "MultiLanguage.h"
+
+#include <array>
+#include <cstring>
+#include <set>
+#include <string_view>
+
+#include "app/Globals.h"
+#include "engine/base/Value.h"
+#include "engine/platform/Application.h"
+#include "engine/storage/SettingsStore.h"
+
+namespace {
+
+// The device-language table: the first equal code gives the index.
+constexpr std::array<std::string_view, 55> kLanguageCodes = {
+    "ad", "af", "ar", "be", "bg", "bn", "bs", "ca", "cs", "da", "de", "el", "em", "en",
+    "eo", "es", "et", "fa", "fi", "fr", "he", "hi", "hr", "hu", "id", "it", "ja", "ka",
+    "kn", "ko", "lt", "lv", "mk", "mr", "nl", "no", "pa", "pl", "pt", "px", "ro", "ru",
+    "sk", "sl", "sq", "sr", "sv", "ta", "te", "th", "tr", "uk", "ur", "vi", "zh",
+};
+
+constexpr int kEnglish = 13;
+
+// Texts handed out for missing keys, kept so their pointers stay valid.
+const char* keptCopy(const std::string& text) {
+    static std::set<std::string> kept;
+    return kept.insert(text).first->c_str();
+}
+
+} // namespace
+
+int languageIndexForCode(const std::string& code) {
+    for (size_t i = 0; i < kLanguageCodes.size(); ++i)
+        if (kLanguageCodes[i] == code) return static_cast<int>(i);
+    return kEnglish;
+}
+
+int getCurrentLanguageID() { return languageIndexForCode(engine::Application::deviceLanguageCode()); }
+
+void chooseLanguageAtLaunch() {
+    auto& store = engine::SettingsStore::getInstance();
+    if (store.getBoolForKey("IsLocalAppLanguage"))
+        LanguageID = store.getIntegerForKey("MyMultiLanguageID");
+    else
+        LanguageID = getCurrentLanguageID();
+}
+
+const char* KivMultiLanguageString(const char* key) {
+    chooseLanguageAtLaunch();
+    if (!key) return keptCopy("");
+    if (towerPositions) {
+        const engine::Value* texts = towerPositions->objectForKey(key);
+        if (texts && texts->getType() == engine::Value::Type::Vector) {
+            const auto& list = texts->asValueVector();
+            if (list.size() > static_cast<size_t>(kEnglish) &&
+                list[kEnglish].getType() == engine::Value::Type::String)
+                return list[kEnglish].asStringRef().c_str();
+        }
+    }
+    return keptCopy(key);
+}

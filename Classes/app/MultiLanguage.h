@@ -1,0 +1,21 @@
+// Localized strings: the language index of the device or of the player's choice, and
+// the text for an English key from "MultiLanguage.plist".
+#pragma once
+
+#include <string>
+
+// Index of a lower-case two-letter language code in the game's table; 13 (English) for a
+// code the table does not know.
+int languageIndexForCode(const std::string& code);
+
+// The device's language index (the code comes from the application base).
+int getCurrentLanguageID();
+
+// The text for an English key. Every call first refreshes LanguageID (device language,
+// or the stored choice when the player picked one) and returns the English entry (index
+// 13) of the key's array. A missing key, or an array with fewer than 14 texts, gives the
+// key itself. The text lives as long as the process.
+const char* KivMultiLanguageString(const char* key);
+
+// Launch's language step: LanguageID from the stored choice or the device.
+void chooseLanguageAtLaunch();

@@ -1,0 +1,168 @@
+#include "toolkit/FxActions.h"
+
+#include "engine/audio/AudioPlayer.h"
+#include "engine/render/Animation.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/scene/Node.h"
+#include "engine/skeleton/SkeletonNode.h"
+
+using namespace engine;
+
+namespace {
+template <class T>
+T* autoreleasedOrNull(T* action, bool ok) {
+    if (!ok) {
+        delete action;
+        return nullptr;
+    }
+    action->autorelease();
+    return action;
+}
+} // namespace
+
+// ---- FxSoundAction -----------------------------------------------------------------------
+
+FxSoundAction* FxSoundAction::create(const std::string& file, float duration, int loop) {
+    auto* a = new FxSoundAction();
+    return autoreleasedOrNull(a, a->initWithDuration(file, duration, loop));
+}
+
+bool FxSoundAction::initWithDuration(const std::string& file, float duration, int loop) {
+    if (!ActionInterval::initWithDuration(duration)) return false;
+    _fileName = file;
+    _soundId = 0;
+    _loop = loop;
+    return true;
+}
+
+void FxSoundAction::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _soundId = AudioPlayer::getInstance()->playEffect(_fileName, _loop != 0, 1.0f, 0.0f, 1.0f);
+}
+
+void FxSoundAction::update(double) {}
+
+void FxSoundAction::stop() {
+    AudioPlayer::getInstance()->stopEffect(_soundId);
+    ActionInterval::stop();
+}
+
+FxSoundAction* FxSoundAction::clone() const { return create(_fileName, static_cast<float>(_duration), _loop); }
+FxSoundAction* FxSoundAction::reverse() const { return clone(); }
+
+// ---- FxImageChange -----------------------------------------------------------------------
+
+FxImageChange* FxImageChange::create(const std::string& file, float duration) {
+    auto* a = new FxImageChange();
+    return autoreleasedOrNull(a, a->initWithDuration(file, duration));
+}
+
+FxImageChange* FxImageChange::create(const std::string& file) {
+    auto* a = new FxImageChange();
+    return autoreleasedOrNull(a, a->initWithFile(file));
+}
+
+bool FxImageChange::initWithDuration(const std::string& file, float duration) {
+    if (!ActionInterval::initWithDuration(duration)) return false;
+    _fileName = file;
+    return true;
+}
+
+bool FxImageChange::initWithFile(const std::string& file) { return initWithDuration(file, 0.0f); }
+
+// The change itself runs beside this action on the same sprite: a wait as long as this
+// action, then a one-frame animation of the new picture, which stays.
+void FxImageChange::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    SpriteFrame* frame = SpriteFrame::create(_fileName);
+    if (!frame || !target) return;
+    Animation* animation = Animation::createWithSpriteFrames({frame}, 0.1f);
+    target->runAction(Sequence::create(DelayTime::create(_duration), Animate::create(animation)));
+}
+
+void FxImageChange::update(double) {}
+
+FxImageChange* FxImageChange::clone() const { return create(_fileName, static_cast<float>(_duration)); }
+
+// ---- Tag and z-order changes -------------------------------------------------------------
+
+FxTagChange* FxTagChange::create(const unsigned int& value) {
+    auto* a = new FxTagChange();
+    return autoreleasedOrNull(a, a->initWithValue(value));
+}
+bool FxTagChange::initWithValue(const unsigned int& value) {
+    _value = value;
+    return ActionInterval::initWithDuration(0);
+}
+void FxTagChange::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    if (target) target->setTag(static_cast<int>(_value));
+}
+void FxTagChange::update(double) {}
+
+FxZorderGlobal* FxZorderGlobal::create(const unsigned int& value) {
+    auto* a = new FxZorderGlobal();
+    return autoreleasedOrNull(a, a->initWithValue(value));
+}
+bool FxZorderGlobal::initWithValue(const unsigned int& value) {
+    _value = value;
+    return ActionInterval::initWithDuration(0);
+}
+void FxZorderGlobal::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    if (target) target->setGlobalZOrder(static_cast<float>(_value));
+}
+void FxZorderGlobal::update(double) {}
+
+FxZorderLocal* FxZorderLocal::create(const unsigned int& value) {
+    auto* a = new FxZorderLocal();
+    return autoreleasedOrNull(a, a->initWithValue(value));
+}
+bool FxZorderLocal::initWithValue(const unsigned int& value) {
+    _value = value;
+    return ActionInterval::initWithDuration(0);
+}
+void FxZorderLocal::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    if (target) target->setLocalZOrder(static_cast<int>(_value));
+}
+void FxZorderLocal::update(double) {}
+
+// ---- Skeleton animations -----------------------------------------------------------------
+
+FxAddAnimation* FxAddAnimation::create(SkeletonNode* skeleton, const std::string& name, bool loop) {
+    auto* a = new FxAddAnimation();
+    return autoreleasedOrNull(a, a->initWithAniamtion(skeleton, name, loop));
+}
+
+bool FxAddAnimation::initWithAniamtion(SkeletonNode* skeleton, const std::string& name, bool loop) {
+    ActionInterval::initWithDuration(0);
+    _skeleton = skeleton;
+    _name = name;
+    _loop = loop;
+    return true;
+}
+
+void FxAddAnimation::update(double) {
+    if (_skeleton) _skeleton->addAnimation(1, _name, _loop, 0.0f);
+}
+
+FxSetAnimation* FxSetAnimation::create(SkeletonNode* skeleton, const std::string& name, bool loop) {
+    auto* a = new FxSetAnimation();
+    return autoreleasedOrNull(a, a->initWithAniamtion(skeleton, name, loop));
+}
+
+bool FxSetAnimation::initWithAniamtion(SkeletonNode* skeleton, const std::string& name, bool loop) {
+    ActionInterval::initWithDuration(0);
+    _skeleton = skeleton;
+    _name = name;
+    _loop = loop;
+    return true;
+}
+
+void FxSetAnimation::update(double) {
+    if (!_skeleton) return;
+    _skeleton->setToSetupPose();
+    _skeleton->setAnimation(1, _name, _loop);
+}

@@ -1,0 +1,118 @@
+// The game's own timed actions: a sound, a picture change, a tag or z-order change, or a
+// skeleton animation placed at an exact point of a sequence or beside a move.
+#pragma once
+
+#include <string>
+
+#include "engine/action/Action.h"
+
+namespace engine {
+class SkeletonNode;
+}
+
+// Plays a sound when it starts and stops it when it stops: the duration is the longest
+// the sound can be heard (a looped sound plays for exactly the duration).
+class FxSoundAction : public engine::ActionInterval {
+public:
+    static FxSoundAction* create(const std::string& file, float duration, int loop);
+    virtual bool initWithDuration(const std::string& file, float duration, int loop);
+    virtual const std::string& getFileName() const { return _fileName; }
+
+    void startWithTarget(engine::Node* target) override;
+    void update(double t) override;
+    void stop() override;
+    FxSoundAction* clone() const override;
+    FxSoundAction* reverse() const override;
+
+    unsigned getSoundId() const { return _soundId; }
+
+private:
+    std::string _fileName;
+    unsigned _soundId = 0;
+    int _loop = 0;
+};
+
+// Shows a new picture on its sprite at the end of its duration (at once for 0); the
+// picture stays.
+class FxImageChange : public engine::ActionInterval {
+public:
+    static FxImageChange* create(const std::string& file, float duration);
+    static FxImageChange* create(const std::string& file);
+    virtual const std::string& getFileName() const { return _fileName; }
+    virtual bool initWithDuration(const std::string& file, float duration);
+    virtual bool initWithFile(const std::string& file);
+
+    void startWithTarget(engine::Node* target) override;
+    void update(double t) override;
+    FxImageChange* clone() const override;
+
+private:
+    std::string _fileName;
+};
+
+// Instant changes of the target's tag, global z-order and local z-order.
+class FxTagChange : public engine::ActionInterval {
+public:
+    static FxTagChange* create(const unsigned int& value);
+    virtual unsigned int getFileName() const { return _value; }
+    virtual bool initWithValue(const unsigned int& value);
+    void startWithTarget(engine::Node* target) override;
+    void update(double t) override;
+    FxTagChange* clone() const override { return create(_value); }
+
+private:
+    unsigned int _value = 0;
+};
+
+class FxZorderGlobal : public engine::ActionInterval {
+public:
+    static FxZorderGlobal* create(const unsigned int& value);
+    virtual unsigned int getFileName() const { return _value; }
+    virtual bool initWithValue(const unsigned int& value);
+    void startWithTarget(engine::Node* target) override;
+    void update(double t) override;
+    FxZorderGlobal* clone() const override { return create(_value); }
+
+private:
+    unsigned int _value = 0;
+};
+
+class FxZorderLocal : public engine::ActionInterval {
+public:
+    static FxZorderLocal* create(const unsigned int& value);
+    virtual unsigned int getFileName() const { return _value; }
+    virtual bool initWithValue(const unsigned int& value);
+    void startWithTarget(engine::Node* target) override;
+    void update(double t) override;
+    FxZorderLocal* clone() const override { return create(_value); }
+
+private:
+    unsigned int _value = 0;
+};
+
+// Animations on track 1 of a skeleton, whatever node the action runs on.
+class FxAddAnimation : public engine::ActionInterval {
+public:
+    static FxAddAnimation* create(engine::SkeletonNode* skeleton, const std::string& name, bool loop);
+    bool initWithAniamtion(engine::SkeletonNode* skeleton, const std::string& name, bool loop);
+    void update(double t) override;
+    FxAddAnimation* clone() const override { return create(_skeleton, _name, _loop); }
+
+private:
+    engine::SkeletonNode* _skeleton = nullptr;
+    std::string _name;
+    bool _loop = false;
+};
+
+class FxSetAnimation : public engine::ActionInterval {
+public:
+    static FxSetAnimation* create(engine::SkeletonNode* skeleton, const std::string& name, bool loop);
+    bool initWithAniamtion(engine::SkeletonNode* skeleton, const std::string& name, bool loop);
+    void update(double t) override;
+    FxSetAnimation* clone() const override { return create(_skeleton, _name, _loop); }
+
+private:
+    engine::SkeletonNode* _skeleton = nullptr;
+    std::string _name;
+    bool _loop = false;
+};

@@ -1,0 +1,45 @@
+#include "GameTest.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/Globals.h"
+#include "app/SkeletonCache.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Value.h"
+#include "engine/platform/Application.h"
+#include "engine/scene/Director.h"
+
+using namespace engine;
+
+void GameTest::SetUp() {
+    EngineTest::SetUp();
+    _assets = enginetest::assetsDir();
+    ASSERT_TRUE(std::filesystem::exists(_assets + "/manifest.json"))
+        << "the asset pack is missing from \"" << _assets << "\": build the default target first";
+    FileUtils::getInstance().setSearchPaths({_assets});
+    resetGlobalsForTests();
+    installSkeletonCache();
+    Application::setLanguageCodeProvider(nullptr);
+}
+
+void GameTest::TearDown() {
+    EngineTest::TearDown(); // the nodes go first, then the data they shared
+    clearSkeletonCacheForTests();
+    resetGlobalsForTests();
+    Application::setLanguageCodeProvider(nullptr);
+}
+
+Layer* GameTest::runLayer() {
+    Scene* scene = Scene::create();
+    Layer* layer = Layer::create();
+    scene->addChild(layer);
+    Director::getInstance()->runWithScene(scene);
+    return layer;
+}
+
+std::vector<std::string> GameTest::effectsPlayed() {
+    std::vector<std::string> files;
+    for (const auto& c : audio().callsTo("playEffect")) files.push_back(c.file);
+    return files;
+}

@@ -1,0 +1,28 @@
+// A fresh engine with the game's asset pack on the search path, the game's globals back
+// at their before-launch values and an empty skeleton cache.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "EngineTest.h"
+#include "engine/audio/AudioPlayer.h"
+#include "engine/audio/RecordingAudioPlayer.h"
+#include "engine/scene/Scene.h"
+
+class GameTest : public enginetest::EngineTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    engine::RecordingAudioPlayer& audio() { return *engine::AudioPlayer::getInstance()->recording(); }
+    // A running scene holding one plain layer, returned.
+    engine::Layer* runLayer();
+    // Files played as effects, in order.
+    std::vector<std::string> effectsPlayed();
+    const std::string& assetsDir() const { return _assets; }
+
+private:
+    std::string _assets;
+};

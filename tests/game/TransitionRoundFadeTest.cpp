@@ -1,0 +1,69 @@
+// The round-fade scene change: the picture's scales, the swap moment, input off throughout.
+#include "GameTest.h"
+
+#include "app/TransitionRoundFade.h"
+#include "engine/base/FileUtils.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Director.h"
+
+using namespace engine;
+
+namespace {
+
+class TransitionRoundFadeTest : public GameTest {};
+
+TEST_F(TransitionRoundFadeTest, ClosesInSwapsAtScaleOneAndOpensOut) {
+    Scene* outgoing = Scene::create();
+    Director::getInstance()->runWithScene(outgoing);
+    Scene* incoming = Scene::create();
+    auto* dispatcher = Director::getInstance()->getEventDispatcher();
+    dispatcher->setEnabled(false); // the leaving scene locked input itself
+
+    auto* fade = TransitionRoundFade::create(1.0f, incoming);
+    ASSERT_NE(fade, nullptr);
+    Director::getInstance()->replaceScene(fade);
+    step(1);
+    ASSERT_EQ(Director::getInstance()->getRunningScene(), fade);
+    auto* picture = dynamic_cast<Sprite*>(fade->getChildByTag(TransitionRoundFade::kPictureTag));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->getLocalZOrder(), 2);
+    EXPECT_EQ(picture->getPosition(), Vec2(512, 384));
+    EXPECT_GT(picture->getScale(), 16.f);
+    EXPECT_FALSE(incoming->isVisible());
+    EXPECT_FALSE(dispatcher->isEnabled());
+
+    step(30); // half a second in
+    EXPECT_NEAR(picture->getScale(), 1.0f, 1e-4); // the opening-out has just begun
+    EXPECT_TRUE(incoming->isVisible());
+    EXPECT_FALSE(outgoing->isVisible());
+    EXPECT_FALSE(dispatcher->isEnabled());
+
+    step(30);
+    EXPECT_FLOAT_EQ(picture->getScale(), TransitionRoundFade::kLargeScale);
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), incoming);
+    EXPECT_TRUE(dispatcher->isEnabled());
+    EXPECT_EQ(fade->getChildByTag(TransitionRoundFade::kPictureTag), nullptr);
+}
+
+TEST_F(TransitionRoundFadeTest, TheColourIsKeptButNotDrawn) {
+    Director::getInstance()->runWithScene(Scene::create());
+    auto* plain = TransitionRoundFade::create(1.0f, Scene::create());
+    EXPECT_EQ(plain->getColor(), Color4B(0, 0, 0, 0));
+    auto* red = TransitionRoundFade::create(1.0f, Scene::create(), Color3B::RED);
+    EXPECT_EQ(red->getColor(), Color4B(255, 0, 0, 0));
+}
+
+TEST_F(TransitionRoundFadeTest, WithoutItsPictureTheChangeKeepsItsTiming) {
+    FileUtils::getInstance().setSearchPaths({tempDir()});
+    Director::getInstance()->runWithScene(Scene::create());
+    Scene* incoming = Scene::create();
+    Director::getInstance()->replaceScene(TransitionRoundFade::create(1.0f, incoming));
+    step(60); // entered at the first frame, then a second of ticks
+    EXPECT_NE(Director::getInstance()->getRunningScene(), incoming);
+    step(1);
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), incoming);
+    EXPECT_TRUE(Director::getInstance()->getEventDispatcher()->isEnabled());
+}
+
+} // namespace
