@@ -137,7 +137,8 @@ struct Parser {
 
     bool parse(const std::string& text) {
         bool inPage = false;
-        size_t pos = 0;
+        // Editors on some systems start text files with a byte-order mark.
+        size_t pos = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
         while (pos < text.size()) {
             size_t nl = text.find('\n', pos);
             std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);

@@ -199,3 +199,45 @@ TEST_F(SkeletonReaderTest, ReaderRejectsABadScaleAndWorksWithoutFiles) {
 }
 
 } // namespace
+
+namespace {
+
+// Whatever a damaged file holds, the load gives complete data or nothing and one line.
+void expectDataOrOneLine(engine::LogCapture& log, const std::string& dir, const std::string& json,
+                         const std::string& atlas, const std::string& what) {
+    skeletontest::writeHero(dir, json, atlas);
+    log.clear();
+    auto data = loadSkeletonData("hero.json", "hero.atlas", 1.f);
+    if (data) {
+        EXPECT_TRUE(log.problems().empty()) << what;
+        // Whatever was read hangs together.
+        for (const SlotData& s : data->getSlots()) {
+            ASSERT_LT(static_cast<size_t>(s.bone), data->getBones().size()) << what;
+            for (const RegionAttachment& a : s.attachments) ASSERT_TRUE(a.region && a.page) << what;
+        }
+    } else {
+        ASSERT_EQ(log.problems().size(), 1u) << what;
+        EXPECT_EQ(log.problems()[0].rfind("A/assert: ", 0), 0u) << what;
+    }
+}
+
+TEST_F(SkeletonReaderTest, DamagedFilesNeverGivePartialData) {
+    const std::string json = kJson, atlas = kAtlas;
+    for (size_t n = 0; n < json.size(); n += 7)
+        expectDataOrOneLine(logs(), tempDir(), json.substr(0, n), atlas, "json cut at " + std::to_string(n));
+    for (size_t n = 0; n < atlas.size(); n += 3)
+        expectDataOrOneLine(logs(), tempDir(), json, atlas.substr(0, n), "atlas cut at " + std::to_string(n));
+    const std::string swaps = "\"9-.e{}[],: x\n";
+    for (size_t i = 0; i < json.size(); i += 5) {
+        std::string s = json;
+        s[i] = swaps[i % swaps.size()];
+        expectDataOrOneLine(logs(), tempDir(), s, atlas, "json byte " + std::to_string(i));
+    }
+    for (size_t i = 0; i < atlas.size(); i += 2) {
+        std::string s = atlas;
+        s[i] = swaps[i % swaps.size()];
+        expectDataOrOneLine(logs(), tempDir(), json, s, "atlas byte " + std::to_string(i));
+    }
+}
+
+} // namespace
