@@ -21,7 +21,8 @@ std::function<Scene*()>& firstScene() {
 }
 } // namespace
 
-GameApp::GameApp() = default;
+// Skeleton nodes made from files go through the game's cache from the start.
+GameApp::GameApp() { installSkeletonCache(); }
 GameApp::~GameApp() = default;
 
 void GameApp::setFirstScene(std::function<Scene*()> factory) { firstScene() = std::move(factory); }

@@ -1,10 +1,7 @@
 #include "toolkit/ParticleSetup.h"
 
 #include "engine/audio/AudioPlayer.h"
-#if __has_include("engine/particle/ParticleSystem.h")
 #include "engine/particle/ParticleSystem.h"
-#define HAVE_PARTICLES 1
-#endif
 #include "engine/scene/Director.h"
 #include "toolkit/Factories.h"
 
@@ -34,7 +31,6 @@ void ParticleSetup::ResetParticle1(bool kind, const Vec2& position, float delay,
 }
 
 void ParticleSetup::ResetTimer() {
-#ifdef HAVE_PARTICLES
     Size win = Director::getInstance()->getWinSize();
     if (!_kind) {
         if (_withSound) AudioPlayer::getInstance()->playEffect("PARTICLE 1.mp3", false, 1.0f, 0.0f, 1.0f);
@@ -51,5 +47,4 @@ void ParticleSetup::ResetTimer() {
         burst->setPosition(win.width / 2, win.height);
         addChild(burst, 9990);
     }
-#endif
 }
