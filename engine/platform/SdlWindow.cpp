@@ -1,0 +1,149 @@
+#include "engine/platform/SdlWindow.h"
+
+#include <SDL.h>
+
+#include "engine/base/Log.h"
+#include "engine/input/Event.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/GLView.h"
+
+namespace engine {
+
+namespace {
+
+KeyCode keyFor(SDL_Keycode k) {
+    switch (k) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return KeyCode::KEY_BACK;
+    case SDLK_BACKSPACE: return KeyCode::KEY_BACKSPACE;
+    case SDLK_TAB: return KeyCode::KEY_TAB;
+    case SDLK_RETURN: return KeyCode::KEY_ENTER;
+    case SDLK_SPACE: return KeyCode::KEY_SPACE;
+    case SDLK_LEFT: return KeyCode::KEY_LEFT_ARROW;
+    case SDLK_RIGHT: return KeyCode::KEY_RIGHT_ARROW;
+    case SDLK_UP: return KeyCode::KEY_UP_ARROW;
+    case SDLK_DOWN: return KeyCode::KEY_DOWN_ARROW;
+    case SDLK_MENU: return KeyCode::KEY_MENU;
+    case SDLK_F1: return KeyCode::KEY_F1;
+    case SDLK_PAUSE: return KeyCode::KEY_PAUSE;
+    default: break;
+    }
+    if (k >= SDLK_a && k <= SDLK_z) return KeyCode(int(KeyCode::KEY_A) + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9) return KeyCode(int(KeyCode::KEY_0) + (k - SDLK_0));
+    return KeyCode::KEY_NONE;
+}
+
+} // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::create(const Options& options) {
+    // Touches come as finger events; SDL must not copy them into mouse events too.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        logError("SdlWindow: no video: %s", SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<SdlWindow> w(new SdlWindow());
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
+    w->_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  int(options.size.width), int(options.size.height), flags);
+    if (!w->_window) {
+        logError("SdlWindow: cannot open a window: %s", SDL_GetError());
+        return nullptr; // the destructor gives the video subsystem back
+    }
+    w->_context = SDL_GL_CreateContext(w->_window);
+    if (!w->_context) {
+        logError("SdlWindow: no OpenGL ES 2 context: %s", SDL_GetError());
+        return nullptr;
+    }
+    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    return w;
+}
+
+SdlWindow::~SdlWindow() {
+    if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
+    if (_window) SDL_DestroyWindow(_window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlWindow::makeCurrent() {
+    return _window && _context && SDL_GL_MakeCurrent(_window, static_cast<SDL_GLContext>(_context)) == 0;
+}
+
+void SdlWindow::swapBuffers() {
+    if (_window) SDL_GL_SwapWindow(_window);
+}
+
+Size SdlWindow::drawableSize() const {
+    int w = 0, h = 0;
+    if (_window) SDL_GL_GetDrawableSize(_window, &w, &h);
+    return Size(float(w), float(h));
+}
+
+bool SdlWindow::pumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handleEvent(e);
+    return !_quit;
+}
+
+void SdlWindow::handleEvent(const SDL_Event& e) {
+    Director* d = Director::getInstance();
+    Uint32 id = _window ? SDL_GetWindowID(_window) : 0;
+    switch (e.type) {
+    case SDL_QUIT: _quit = true; break;
+    case SDL_WINDOWEVENT:
+        if (e.window.windowID != id) break;
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) _quit = true;
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+            if (GLView* v = d->getOpenGLView()) v->setFrameSize(Size(float(e.window.data1), float(e.window.data2)));
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        _mouseDown = true;
+        d->handleTouchBegin(0, Vec2(float(e.button.x), float(e.button.y)));
+        break;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID || !_mouseDown) break;
+        d->handleTouchMove(0, Vec2(float(e.motion.x), float(e.motion.y)));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !_mouseDown) break;
+        _mouseDown = false;
+        d->handleTouchEnd(0, Vec2(float(e.button.x), float(e.button.y)));
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        // Finger positions are fractions of the window; the view works in its points.
+        int w = 0, h = 0;
+        if (_window) SDL_GetWindowSize(_window, &w, &h);
+        Vec2 p(e.tfinger.x * float(w), e.tfinger.y * float(h));
+        int touch = int(e.tfinger.fingerId % 1000) + 1;
+        if (e.type == SDL_FINGERDOWN) d->handleTouchBegin(touch, p);
+        else if (e.type == SDL_FINGERMOTION) d->handleTouchMove(touch, p);
+        else d->handleTouchEnd(touch, p);
+        break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        if (e.key.repeat) break;
+        KeyCode k = keyFor(e.key.keysym.sym);
+        if (k != KeyCode::KEY_NONE) d->handleKey(k, e.type == SDL_KEYDOWN);
+        break;
+    }
+    default: break;
+    }
+}
+
+} // namespace engine
