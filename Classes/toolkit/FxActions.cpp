@@ -87,47 +87,32 @@ FxImageChange* FxImageChange::clone() const { return create(_fileName, static_ca
 
 // ---- Tag and z-order changes -------------------------------------------------------------
 
-FxTagChange* FxTagChange::create(const unsigned int& value) {
-    auto* a = new FxTagChange();
-    return autoreleasedOrNull(a, a->initWithValue(value));
-}
-bool FxTagChange::initWithValue(const unsigned int& value) {
+bool FxValueChange::initWithValue(const unsigned int& value) {
     _value = value;
     return ActionInterval::initWithDuration(0);
 }
-void FxTagChange::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    if (target) target->setTag(static_cast<int>(_value));
-}
-void FxTagChange::update(double) {}
 
-FxZorderGlobal* FxZorderGlobal::create(const unsigned int& value) {
-    auto* a = new FxZorderGlobal();
-    return autoreleasedOrNull(a, a->initWithValue(value));
-}
-bool FxZorderGlobal::initWithValue(const unsigned int& value) {
-    _value = value;
-    return ActionInterval::initWithDuration(0);
-}
-void FxZorderGlobal::startWithTarget(Node* target) {
+void FxValueChange::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    if (target) target->setGlobalZOrder(static_cast<float>(_value));
+    if (target) apply(target);
 }
-void FxZorderGlobal::update(double) {}
 
-FxZorderLocal* FxZorderLocal::create(const unsigned int& value) {
-    auto* a = new FxZorderLocal();
+namespace {
+template <class T>
+T* createValueChange(const unsigned int& value) {
+    auto* a = new T();
     return autoreleasedOrNull(a, a->initWithValue(value));
 }
-bool FxZorderLocal::initWithValue(const unsigned int& value) {
-    _value = value;
-    return ActionInterval::initWithDuration(0);
-}
-void FxZorderLocal::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    if (target) target->setLocalZOrder(static_cast<int>(_value));
-}
-void FxZorderLocal::update(double) {}
+} // namespace
+
+FxTagChange* FxTagChange::create(const unsigned int& value) { return createValueChange<FxTagChange>(value); }
+void FxTagChange::apply(Node* target) const { target->setTag(static_cast<int>(_value)); }
+
+FxZorderGlobal* FxZorderGlobal::create(const unsigned int& value) { return createValueChange<FxZorderGlobal>(value); }
+void FxZorderGlobal::apply(Node* target) const { target->setGlobalZOrder(static_cast<float>(_value)); }
+
+FxZorderLocal* FxZorderLocal::create(const unsigned int& value) { return createValueChange<FxZorderLocal>(value); }
+void FxZorderLocal::apply(Node* target) const { target->setLocalZOrder(static_cast<int>(_value)); }
 
 // ---- Skeleton animations -----------------------------------------------------------------
 

@@ -50,44 +50,45 @@ private:
     std::string _fileName;
 };
 
-// Instant changes of the target's tag, global z-order and local z-order.
-class FxTagChange : public engine::ActionInterval {
+// Instant changes of the target's tag, global z-order and local z-order: each keeps its
+// value and applies it to the target when it starts.
+class FxValueChange : public engine::ActionInterval {
+public:
+    virtual unsigned int getFileName() const { return _value; }
+    virtual bool initWithValue(const unsigned int& value);
+    void startWithTarget(engine::Node* target) override;
+    void update(double) override {}
+
+protected:
+    virtual void apply(engine::Node* target) const = 0;
+    unsigned int _value = 0;
+};
+
+class FxTagChange : public FxValueChange {
 public:
     static FxTagChange* create(const unsigned int& value);
-    virtual unsigned int getFileName() const { return _value; }
-    virtual bool initWithValue(const unsigned int& value);
-    void startWithTarget(engine::Node* target) override;
-    void update(double t) override;
     FxTagChange* clone() const override { return create(_value); }
 
-private:
-    unsigned int _value = 0;
+protected:
+    void apply(engine::Node* target) const override;
 };
 
-class FxZorderGlobal : public engine::ActionInterval {
+class FxZorderGlobal : public FxValueChange {
 public:
     static FxZorderGlobal* create(const unsigned int& value);
-    virtual unsigned int getFileName() const { return _value; }
-    virtual bool initWithValue(const unsigned int& value);
-    void startWithTarget(engine::Node* target) override;
-    void update(double t) override;
     FxZorderGlobal* clone() const override { return create(_value); }
 
-private:
-    unsigned int _value = 0;
+protected:
+    void apply(engine::Node* target) const override;
 };
 
-class FxZorderLocal : public engine::ActionInterval {
+class FxZorderLocal : public FxValueChange {
 public:
     static FxZorderLocal* create(const unsigned int& value);
-    virtual unsigned int getFileName() const { return _value; }
-    virtual bool initWithValue(const unsigned int& value);
-    void startWithTarget(engine::Node* target) override;
-    void update(double t) override;
     FxZorderLocal* clone() const override { return create(_value); }
 
-private:
-    unsigned int _value = 0;
+protected:
+    void apply(engine::Node* target) const override;
 };
 
 // Animations on track 1 of a skeleton, whatever node the action runs on.

@@ -56,17 +56,19 @@ void Scheduler::erase(Timer* t) {
     }
 }
 
-void Scheduler::unschedule(const std::string& key, const void* target) {
-    if (Timer* t = find(key, target)) {
-        if (t->running) {
-            t->rearmed = false; // the run in progress ends the timer
-            t->rearmCallback = nullptr;
-            t->repeat = t->timesRun; // no further repeats
-            t->removed = true;
-            return;
-        }
-        erase(t);
+// A timer whose callback is running now ends when the callback returns.
+void Scheduler::cancel(Timer* t) {
+    if (t->running) {
+        t->rearmed = false;
+        t->rearmCallback = nullptr;
+        t->removed = true;
+        return;
     }
+    erase(t);
+}
+
+void Scheduler::unschedule(const std::string& key, const void* target) {
+    if (Timer* t = find(key, target)) cancel(t);
 }
 
 bool Scheduler::isScheduled(const std::string& key, const void* target) const { return find(key, target) != nullptr; }
@@ -75,30 +77,14 @@ void Scheduler::unscheduleAllForTarget(const void* target) {
     std::vector<Timer*> doomed;
     for (Timer* t : _timers)
         if (!t->removed && t->target == target) doomed.push_back(t);
-    for (Timer* t : doomed) {
-        if (t->running) {
-            t->rearmed = false;
-            t->rearmCallback = nullptr;
-            t->removed = true;
-        } else {
-            erase(t);
-        }
-    }
+    for (Timer* t : doomed) cancel(t);
     unscheduleUpdate(target);
 }
 
 void Scheduler::unscheduleAll() {
     std::vector<Timer*> all = _timers;
-    for (Timer* t : all) {
-        if (t->removed) continue;
-        if (t->running) {
-            t->rearmed = false;
-            t->rearmCallback = nullptr;
-            t->removed = true;
-        } else {
-            erase(t);
-        }
-    }
+    for (Timer* t : all)
+        if (!t->removed) cancel(t);
     std::fill(_updates.begin(), _updates.end(), nullptr);
     if (!_inUpdate) _updates.clear();
     _paused.clear();
@@ -146,9 +132,6 @@ void Scheduler::update(float dt) {
         t->lastTime = _now;
         if (t->elapsed + kEpsilon < t->due) continue;
 
-        // Keep the target alive while its callback runs.
-        Node* owner = static_cast<Node*>(nullptr);
-        (void)owner;
         t->running = true;
         ++t->timesRun;
         Callback cb = t->callback; // the callback may unschedule (and so clear) itself

@@ -80,6 +80,7 @@ private:
     };
     Timer* find(const std::string& key, const void* target) const;
     void erase(Timer* t);
+    void cancel(Timer* t);
 
     double _now = 0;
     uint64_t _ticks = 0;
