@@ -6,6 +6,8 @@
 #include <string>
 
 #include "HostSetup.h"
+#include "PreviewScene.h"
+#include "app/GameApp.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/HeadlessHost.h"
@@ -51,13 +53,16 @@ int main(int argc, char** argv) {
     engineAppInit();
     engine::Application* app = engine::Application::getInstance();
     app->initGLContextAttrs();
+    // Until the main screen is built the game opens on the room itself.
+    GameApp::setFirstScene(createPreviewScene);
     app->applicationDidFinishLaunching();
     host.step(frames);
 
     engine::Scene* running = engine::Director::getInstance()->getRunningScene();
     std::printf("brisella-headless: ran %d frames (%.1f s of game time)%s; %s\n", frames, frames / 60.0,
                 host.hasGL() ? " drawing through EGL" : " without drawing",
-                running ? "a scene is running" : "no scene is running yet: the main screen is still being built");
+                running ? "the room preview ran (the main screen and the levels are still being built)"
+                        : "no scene ran");
     size_t bad = problems.problems().size();
     if (bad) std::printf("brisella-headless: %zu warning or error lines (above)\n", bad);
     return bad ? 1 : 0;
