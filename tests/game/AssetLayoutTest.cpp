@@ -1,0 +1,90 @@
+// The asset pack fits the layout: full-screen pictures, panels wide enough for their slots
+// and buttons, and everything a child touches at least 60 design units across.
+#include "GameTest.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "engine/base/FileUtils.h"
+#include "toolkit/Factories.h"
+
+using namespace engine;
+
+namespace {
+
+class AssetLayoutTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        auto text = FileUtils::getInstance().getStringFromFile("manifest.json");
+        ASSERT_TRUE(text.has_value());
+        manifest = nlohmann::json::parse(*text, nullptr, false);
+        ASSERT_FALSE(manifest.is_discarded());
+    }
+    Size size(const std::string& picture) {
+        const auto& p = manifest["pictures"];
+        if (!p.contains(picture)) {
+            ADD_FAILURE() << picture << " is not in the manifest";
+            return Size::ZERO;
+        }
+        return Size(p[picture]["width"].get<float>(), p[picture]["height"].get<float>());
+    }
+    nlohmann::json manifest;
+};
+
+TEST_F(AssetLayoutTest, TheFloorAndTheWallFillTheScreenInEveryLook) {
+    for (int v = 1; v <= 6; ++v) {
+        EXPECT_EQ(size(getFormatedString("Decoration_floor_%d.png", v)), Size(1024, 768));
+        EXPECT_EQ(size(getFormatedString("Decoration_wall_%d.png", v)), Size(1024, 768));
+    }
+}
+
+TEST_F(AssetLayoutTest, EverythingAChildTouchesIsAtLeastSixtyUnitsAcross) {
+    std::vector<std::string> touched = {"setting_menu.png", "setting_next.png", "MS_play.png", "MS_setting.png",
+                                        "MS_share.png", "setting_sound_on.png", "MS_vocal-on.png", "play_portrait.png",
+                                        "EP_NO.png", "EP_YES.png", "PopUp_Close.png"};
+    for (int k = 1; k <= 7; ++k) touched.push_back(getFormatedString("HiddenObject_%d.png", k));
+    for (int k = 1; k <= 11; ++k) touched.push_back(getFormatedString("Cleaning_Ballon_%d.png", k));
+    for (int k = 1; k <= 16; ++k) touched.push_back(getFormatedString("Cleaning_Trash_%d.png", k));
+    for (int k = 1; k <= 9; ++k) touched.push_back(getFormatedString("Decoration_Panel_%d.png", k));
+    for (int k = 0; k <= 10; ++k) touched.push_back(getFormatedString("Language_%d.png", k));
+    for (const char* h : {"Cleaning_Hint_Hand.png", "Cleaning_Hint_Broom.png", "Cleaning_Hint_Spray.png",
+                          "Cleaning_Hint_wiper.png", "Cleaning_Hint_dusting.png"})
+        touched.push_back(h);
+    for (const auto& name : touched) {
+        Size s = size(name);
+        EXPECT_GE(std::min(s.width, s.height), 60.f) << name;
+    }
+}
+
+TEST_F(AssetLayoutTest, PanelsHoldTheirSlotsAndButtonsAtTheirSpacings) {
+    // Hidden-object slots at x 150 ... 900 in the panel, 70 to 200 apart.
+    Size panel = size("HiddenObject_Panel.png");
+    float slotWidth = 0;
+    for (int k = 1; k <= 7; ++k)
+        slotWidth = std::max(slotWidth, size(getFormatedString("HiddenObject_Panel_shadow_%d.png", k)).width);
+    EXPECT_GE(panel.width, 900 + slotWidth / 2);
+    EXPECT_LE(slotWidth, 70.f);
+    for (int k = 1; k <= 7; ++k)
+        EXPECT_EQ(size(getFormatedString("HiddenObject_Panel_shadow_%d.png", k)),
+                  size(getFormatedString("HiddenObject_Panel_%d.png", k)));
+
+    // Decoration buttons at x 70 ... 950, 110 apart.
+    Size deco = size("Decoration_panel.png");
+    float buttonWidth = 0;
+    for (int k = 1; k <= 9; ++k)
+        buttonWidth = std::max(buttonWidth, size(getFormatedString("Decoration_Panel_%d.png", k)).width);
+    EXPECT_GE(deco.width, 950 + buttonWidth / 2);
+    EXPECT_LE(buttonWidth, 110.f);
+}
+
+TEST_F(AssetLayoutTest, TheSixLooksOfAPieceShareItsSize) {
+    for (const char* piece : {"castle", "bed", "carpet", "table", "slide", "curtain", "computer_table"}) {
+        Size first = size(std::string("Decoration_") + piece + "_1.png");
+        for (int v = 2; v <= 6; ++v)
+            EXPECT_EQ(size(getFormatedString((std::string("Decoration_") + piece + "_%d.png").c_str(), v)), first)
+                << piece << " " << v;
+    }
+}
+
+} // namespace
