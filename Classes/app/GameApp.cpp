@@ -59,6 +59,7 @@ bool GameApp::applicationDidFinishLaunching() {
     resetSkeletonCacheRecords();
 
     // 4. The strings table, kept for the life of the process.
+    if (towerPositions) towerPositions->release(); // a second launch in one process
     towerPositions = Dictionary::createWithContentsOfFile("MultiLanguage.plist");
     towerPositions->retain();
 

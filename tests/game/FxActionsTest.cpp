@@ -71,7 +71,6 @@ TEST_F(FxActionsTest, CopiesKeepFileDurationAndLoop) {
         EXPECT_EQ(x->getFileName(), "broom.mp3");
         EXPECT_DOUBLE_EQ(x->getDuration(), 0.5);
     }
-    r->autorelease();
     FxImageChange* i = FxImageChange::create("HiddenObject_Panel_3.png", 1.5f)->clone();
     EXPECT_EQ(i->getFileName(), "HiddenObject_Panel_3.png");
     EXPECT_DOUBLE_EQ(i->getDuration(), 1.5);

@@ -20,13 +20,14 @@ TEST_F(TransitionRoundFadeTest, ClosesInSwapsAtScaleOneAndOpensOut) {
     auto* dispatcher = Director::getInstance()->getEventDispatcher();
     dispatcher->setEnabled(false); // the leaving scene locked input itself
 
-    auto* fade = TransitionRoundFade::create(1.0f, incoming);
-    ASSERT_NE(fade, nullptr);
-    Director::getInstance()->replaceScene(fade);
+    RefPtr<TransitionRoundFade> fade(TransitionRoundFade::create(1.0f, incoming));
+    ASSERT_NE(fade.get(), nullptr);
+    Director::getInstance()->replaceScene(fade.get());
     step(1);
-    ASSERT_EQ(Director::getInstance()->getRunningScene(), fade);
-    auto* picture = dynamic_cast<Sprite*>(fade->getChildByTag(TransitionRoundFade::kPictureTag));
-    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(Director::getInstance()->getRunningScene(), fade.get());
+    // Kept so that its last scale can be read once the transition has let it go.
+    RefPtr<Sprite> picture(dynamic_cast<Sprite*>(fade->getChildByTag(TransitionRoundFade::kPictureTag)));
+    ASSERT_NE(picture.get(), nullptr);
     EXPECT_EQ(picture->getLocalZOrder(), 2);
     EXPECT_EQ(picture->getPosition(), Vec2(512, 384));
     EXPECT_GT(picture->getScale(), 16.f);

@@ -72,9 +72,9 @@ TEST_F(ActionTest, ZeroDurationActionsFinishInTheFrameTheyStart) {
 }
 
 TEST_F(ActionTest, SequenceStopsAMemberWhenItMovesOn) {
-    auto* first = ProbeAction::create(0.5);
-    auto* second = ProbeAction::create(0.5);
-    node->runAction(Sequence::create(first, second));
+    RefPtr<ProbeAction> first(ProbeAction::create(0.5));
+    RefPtr<ProbeAction> second(ProbeAction::create(0.5));
+    node->runAction(Sequence::create(first.get(), second.get()));
     step(15);
     EXPECT_EQ(first->starts, 1);
     EXPECT_EQ(first->stops, 0);
@@ -100,12 +100,12 @@ TEST_F(ActionTest, ZeroLengthMembersTakeNoTimeInASequence) {
 }
 
 TEST_F(ActionTest, StoppingANodesActionsStopsTheirMembers) {
-    auto* inSequence = ProbeAction::create(1.0);
-    auto* inSpawn = ProbeAction::create(2.0);
-    auto* inRepeat = ProbeAction::create(0.25);
-    node->runAction(Sequence::create(inSequence, DelayTime::create(1.0)));
-    node->runAction(Spawn::create(inSpawn, DelayTime::create(0.1)));
-    node->runAction(RepeatForever::create(Sequence::create(inRepeat, DelayTime::create(0.25))));
+    RefPtr<ProbeAction> inSequence(ProbeAction::create(1.0));
+    RefPtr<ProbeAction> inSpawn(ProbeAction::create(2.0));
+    RefPtr<ProbeAction> inRepeat(ProbeAction::create(0.25));
+    node->runAction(Sequence::create(inSequence.get(), DelayTime::create(1.0)));
+    node->runAction(Spawn::create(inSpawn.get(), DelayTime::create(0.1)));
+    node->runAction(RepeatForever::create(Sequence::create(inRepeat.get(), DelayTime::create(0.25))));
     step(10);
     node->stopAllActions();
     EXPECT_EQ(inSequence->stops, 1);
@@ -114,9 +114,9 @@ TEST_F(ActionTest, StoppingANodesActionsStopsTheirMembers) {
 }
 
 TEST_F(ActionTest, SpawnStopsEachMemberAtItsOwnEnd) {
-    auto* shortOne = ProbeAction::create(0.5);
-    auto* longOne = ProbeAction::create(1.0);
-    node->runAction(Spawn::create(shortOne, longOne));
+    RefPtr<ProbeAction> shortOne(ProbeAction::create(0.5));
+    RefPtr<ProbeAction> longOne(ProbeAction::create(1.0));
+    node->runAction(Spawn::create(shortOne.get(), longOne.get()));
     step(30);
     EXPECT_EQ(shortOne->stops, 1);
     EXPECT_EQ(longOne->stops, 0);

@@ -58,8 +58,9 @@ TEST_F(DirectorTest, WorkFromAnotherThreadRunsOnTheEngineThreadAtTheNextFrame) {
 }
 
 TEST_F(DirectorTest, TransitionSwapsHalfwayAndKeepsInputOffUntilItEnds) {
-    Scene* first = Scene::create();
-    Director::getInstance()->runWithScene(first);
+    RefPtr<Scene> first(Scene::create()); // looked at after it has left
+
+    Director::getInstance()->runWithScene(first.get());
     auto* dispatcher = Director::getInstance()->getEventDispatcher();
     Scene* second = Scene::create();
     Node* marker = Node::create();

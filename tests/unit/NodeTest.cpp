@@ -143,8 +143,8 @@ TEST_F(NodeTest, RemovalWithoutCleanupKeepsActionsForLater) {
 
 TEST_F(NodeTest, EnterAndExitFollowTheRunningScene) {
     Scene* scene = Scene::create();
-    Node* child = Node::create();
-    scene->addChild(child);
+    RefPtr<Node> child(Node::create()); // looked at after its scene has gone
+    scene->addChild(child.get());
     EXPECT_FALSE(child->isRunning());
     Director::getInstance()->runWithScene(scene);
     EXPECT_TRUE(child->isRunning());
