@@ -8,6 +8,7 @@
 #include "HostSetup.h"
 #include "PreviewScene.h"
 #include "app/GameApp.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/HeadlessHost.h"
@@ -16,18 +17,22 @@
 
 namespace {
 void usage() {
-    std::printf("usage: brisella-headless [--frames N] [--gl] [--size WIDTHxHEIGHT]\n"
-                "  runs the game without a window for N frames (default 600, ten seconds)\n");
+    std::printf("usage: brisella-headless [--frames N] [--gl] [--size WIDTHxHEIGHT] [--data DIR]\n"
+                "  runs the game without a window for N frames (default 600, ten seconds);\n"
+                "  --data keeps the settings in DIR instead of the user's data folder\n");
 }
 } // namespace
 
 int main(int argc, char** argv) {
     int frames = 600;
+    std::string dataDir;
     engine::HeadlessHost::Options options;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--frames" && i + 1 < argc) {
             frames = std::atoi(argv[++i]);
+        } else if (a == "--data" && i + 1 < argc) {
+            dataDir = argv[++i];
         } else if (a == "--gl") {
             options.withGL = true;
         } else if (a == "--size" && i + 1 < argc) {
@@ -47,6 +52,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!host::useAssets(argv[0])) return 1;
+    if (!dataDir.empty()) engine::FileUtils::getInstance().setWritablePath(dataDir);
 
     engine::LogCapture problems(false);
     engine::HeadlessHost host(options);

@@ -127,8 +127,14 @@ bool FileUtils::writeFileAtomically(const std::string& name, const void* data, s
     }
     std::error_code ec;
     fs::create_directories(_writablePath, ec);
-    std::string aside = target + ".tmp";
-    int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A name of its own for every write, so that two writers never replace each other's
+    // half-written file.
+    std::string pattern = target + ".tmp-XXXXXX";
+    std::vector<char> asideName(pattern.begin(), pattern.end());
+    asideName.push_back('\0');
+    int fd = ::mkostemp(asideName.data(), O_CLOEXEC);
+    std::string aside(asideName.data());
+    if (fd >= 0) ::fchmod(fd, 0644);
     if (fd < 0) {
         logError("cannot write \"%s\": %s", aside.c_str(), std::strerror(errno));
         return false;

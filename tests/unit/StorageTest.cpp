@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <atomic>
+#include <thread>
 
 #include "EngineTest.h"
 #include "engine/base/FileUtils.h"
@@ -154,7 +156,7 @@ TEST_F(StorageTest, AFlushInterruptedBeforeItsRenameLeavesTheOldContents) {
     s.flush();
     // What a crash between writing aside and renaming leaves: a half-written file aside.
     std::string dir = FileUtils::getInstance().getWritablePath();
-    writeFile(dir + "settings.json.tmp", "{\"a\": {\"type\": \"int\", \"val");
+    writeFile(dir + "settings.json.tmp-Ab12Cd", "{\"a\": {\"type\": \"int\", \"val");
     s.reload();
     EXPECT_EQ(s.getIntegerForKey("a"), 1);
     EXPECT_TRUE(logs().problems().empty());
@@ -163,6 +165,26 @@ TEST_F(StorageTest, AFlushInterruptedBeforeItsRenameLeavesTheOldContents) {
     ASSERT_TRUE(s.flush());
     s.reload();
     EXPECT_EQ(s.getIntegerForKey("a"), 2);
+}
+
+TEST_F(StorageTest, TwoWritersAtOnceNeverBreakTheFile) {
+    // Two processes of the game (or a game and its Java side) flushing at the same time.
+    const std::string a(5000, 'a'), b(7000, 'b');
+    std::atomic<int> failures{0};
+    auto writer = [&](const std::string& text) {
+        for (int i = 0; i < 200; ++i)
+            if (!FileUtils::getInstance().writeFileAtomically("shared.txt", text.data(), text.size())) ++failures;
+    };
+    std::thread one(writer, a), two(writer, b);
+    one.join();
+    two.join();
+    EXPECT_EQ(failures, 0);
+    std::string now = readFile(FileUtils::getInstance().getWritablePath() + "shared.txt");
+    EXPECT_TRUE(now == a || now == b);
+    size_t leftovers = 0;
+    for (const auto& e : std::filesystem::directory_iterator(FileUtils::getInstance().getWritablePath()))
+        if (e.path().filename().string().find(".tmp") != std::string::npos) ++leftovers;
+    EXPECT_EQ(leftovers, 0u);
 }
 
 TEST_F(StorageTest, ACorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
