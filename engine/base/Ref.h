@@ -87,6 +87,18 @@ T* createAutoreleased(Args&&... args) {
     return nullptr;
 }
 
+// The same with another initialiser: createWith<T>(&T::initWithFile, file).
+template <class T, class Init, class... Args>
+T* createWith(Init init, Args&&... args) {
+    T* obj = new (std::nothrow) T();
+    if (obj && (obj->*init)(static_cast<Args&&>(args)...)) {
+        obj->autorelease();
+        return obj;
+    }
+    delete obj;
+    return nullptr;
+}
+
 } // namespace engine
 
 // static T* create() for a class whose init() takes no arguments.

@@ -207,34 +207,33 @@ JniLocalRef<jclass> JniHelper::findClass(const char* className) {
     return cls;
 }
 
-bool JniHelper::getStaticMethodInfo(JniMethodInfo& info, const char* className, const char* methodName,
-                                    const char* signature) {
+namespace {
+// Both lookups: the class, then the static or instance method on it.
+bool lookUpMethod(JniMethodInfo& info, const char* className, const char* methodName, const char* signature,
+                  bool isStatic) {
     info.clear();
     if (!methodName || !signature) return false;
-    JniLocalRef<jclass> cls = findClass(className);
+    JniLocalRef<jclass> cls = JniHelper::findClass(className);
     if (!cls) return false;
-    JNIEnv* env = getEnv();
-    jmethodID id = env->GetStaticMethodID(cls.get(), methodName, signature);
-    if (clearException(env) || !id) return false;
+    JNIEnv* env = JniHelper::getEnv();
+    jmethodID id = isStatic ? env->GetStaticMethodID(cls.get(), methodName, signature)
+                            : env->GetMethodID(cls.get(), methodName, signature);
+    if (JniHelper::clearException(env) || !id) return false;
     info.env = env;
     info.classID = cls.release();
     info.methodID = id;
     return true;
 }
+} // namespace
+
+bool JniHelper::getStaticMethodInfo(JniMethodInfo& info, const char* className, const char* methodName,
+                                    const char* signature) {
+    return lookUpMethod(info, className, methodName, signature, true);
+}
 
 bool JniHelper::getMethodInfo(JniMethodInfo& info, const char* className, const char* methodName,
                               const char* signature) {
-    info.clear();
-    if (!methodName || !signature) return false;
-    JniLocalRef<jclass> cls = findClass(className);
-    if (!cls) return false;
-    JNIEnv* env = getEnv();
-    jmethodID id = env->GetMethodID(cls.get(), methodName, signature);
-    if (clearException(env) || !id) return false;
-    info.env = env;
-    info.classID = cls.release();
-    info.methodID = id;
-    return true;
+    return lookUpMethod(info, className, methodName, signature, false);
 }
 
 std::string JniHelper::jstringToString(JNIEnv* env, jstring str) {

@@ -32,31 +32,19 @@ void ParticleSystem::setDefaultRandomSeed(uint32_t seed) { g_defaultSeed = seed;
 uint32_t ParticleSystem::getDefaultRandomSeed() { return g_defaultSeed; }
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
-    auto* p = new ParticleSystem();
-    if (p->initWithFile(plistFile)) return static_cast<ParticleSystem*>(p->autorelease());
-    delete p;
-    return nullptr;
+    return createWith<ParticleSystem>(&ParticleSystem::initWithFile, plistFile);
 }
 
 ParticleSystem* ParticleSystem::createWithDictionary(const ValueMap& dictionary, const std::string& dir) {
-    auto* p = new ParticleSystem();
-    if (p->initWithDictionary(dictionary, dir)) return static_cast<ParticleSystem*>(p->autorelease());
-    delete p;
-    return nullptr;
+    return createWith<ParticleSystem>(&ParticleSystem::initWithDictionary, dictionary, dir);
 }
 
 ParticleSystemQuad* ParticleSystemQuad::create(const std::string& plistFile) {
-    auto* p = new ParticleSystemQuad();
-    if (p->initWithFile(plistFile)) return static_cast<ParticleSystemQuad*>(p->autorelease());
-    delete p;
-    return nullptr;
+    return createWith<ParticleSystemQuad>(&ParticleSystemQuad::initWithFile, plistFile);
 }
 
 ParticleSystemQuad* ParticleSystemQuad::createWithDictionary(const ValueMap& dictionary, const std::string& dir) {
-    auto* p = new ParticleSystemQuad();
-    if (p->initWithDictionary(dictionary, dir)) return static_cast<ParticleSystemQuad*>(p->autorelease());
-    delete p;
-    return nullptr;
+    return createWith<ParticleSystemQuad>(&ParticleSystemQuad::initWithDictionary, dictionary, dir);
 }
 
 bool ParticleSystem::initWithFile(const std::string& plistFile) {
