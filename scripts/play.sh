@@ -13,7 +13,7 @@ if ! bash scripts/build.sh; then
 fi
 bin=build/apps
 if [ -x "$bin/brisella" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
-  echo "play: starting the game in a window (close it or press Escape on the main screen to quit)"
+  echo "play: starting the game in a window (close the window to quit)"
   exec "$bin/brisella" "$@"
 fi
 if [ -x "$bin/brisella-headless" ]; then
