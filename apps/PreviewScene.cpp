@@ -49,10 +49,13 @@ public:
 
 private:
     void onTap(const Vec2& p) {
-        for (SkeletonNode* girl : _girls) {
+        // C1 has no voice of her own; C2 and Girl_3 answer.
+        const char* voices[] = {nullptr, "Girl_1_Tap.mp3", "Girl_2_Tap.mp3"};
+        for (int i = 2; i >= 0; --i) {
+            SkeletonNode* girl = _girls[i];
             if (girl && girl->getBoundingBox().containsPoint(p)) {
                 girl->setAnimation(1, "Tap", false);
-                AudioPlayer::getInstance()->playEffect("Girl_1_Tap.mp3");
+                if (voices[i]) AudioPlayer::getInstance()->playEffect(voices[i]);
                 return;
             }
         }
@@ -64,6 +67,8 @@ private:
             if (piece == DecorPiece::Wall || piece == DecorPiece::Floor) continue; // the whole screen
             _variant[k] = _variant[k] % kDecorVariants + 1;
             showDecorationVariant(s, piece, _variant[k]);
+            // The dressing-table look has no room for the laptop.
+            if (piece == DecorPiece::ComputerTable && _room.laptop) _room.laptop->setVisible(_variant[k] != 4);
             AudioPlayer::getInstance()->playEffect(getFormatedString("sparkle %d.mp3", int(engine::arc4random() % 3 + 1)));
             _bursts->ResetParticle1(false, p, 0, false);
             return;
