@@ -91,6 +91,13 @@ void RenderTexture::end() {
     r->popRenderTarget();
 }
 
+void RenderTexture::drawNode(Node* node) {
+    Renderer* r = renderer();
+    if (!r || !_begun || !node) return;
+    Node* parent = node->getParent();
+    node->visit(r, parent ? parent->getNodeToWorldTransform() : AffineTransform::IDENTITY);
+}
+
 void RenderTexture::clear(float r, float g, float b, float a) {
     if (!renderer()) return;
     if (_begun) {

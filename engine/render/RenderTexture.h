@@ -36,6 +36,9 @@ public:
     void end();
     // Clears the texture; inside begin/end at that point of the drawing, otherwise on its own.
     void clear(float r, float g, float b, float a);
+    // Between begin() and end(): queues the node (and its children) where it stands in
+    // the window, through its parent's transforms. Nothing happens outside begin/end.
+    void drawNode(Node* node);
     // Draws what has been queued so far (this texture's drawing included) right now.
     void render();
 

@@ -178,6 +178,29 @@ TEST_F(Draw, ReadBackIsUprightAndSavedFilesMatch) {
     EXPECT_TRUE(near(saved->pixelAt(3, 7), kBlue));
 }
 
+TEST_F(Draw, ANodeIsDrawnIntoATargetWhereItStandsInTheWindow) {
+    GL_TEST_START();
+    Scene* scene = runScene();
+    Node* parent = Node::create();
+    parent->setPosition(20, 10);
+    parent->setScale(2.f);
+    scene->addChild(parent);
+    Sprite* dot = solid("g.png", kGreen, 2, 2);
+    dot->setPosition(5, 5); // (30, 20) in the window, 4 x 4 pixels
+    parent->addChild(dot);
+    RenderTexture* rt = RenderTexture::create(64, 64);
+    rt->beginWithClear(0, 0, 0, 0);
+    rt->drawNode(dot);
+    rt->end();
+    rt->render();
+    auto img = rt->newImage();
+    ASSERT_TRUE(img);
+    EXPECT_TRUE(near(at(*img, 30, 20), kGreen));
+    EXPECT_TRUE(near(at(*img, 27, 20), Pixel{0, 0, 0, 0}));
+    EXPECT_TRUE(near(at(*img, 33, 20), Pixel{0, 0, 0, 0}));
+    rt->drawNode(dot); // outside begin/end: nothing
+}
+
 TEST_F(Draw, TheErasePairClearsExactlyTheRotatedQuad) {
     GL_TEST_START();
     Scene* scene = runScene();
