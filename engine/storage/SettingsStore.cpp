@@ -137,7 +137,8 @@ void SettingsStore::setStringForKey(const std::string& key, const std::string& v
 
 bool SettingsStore::flush() {
     nlohmann::ordered_json doc = nlohmann::ordered_json::object();
-    for (const auto& [key, v] : _values) {
+    for (const auto& entry : _values) {
+        const std::string& key = entry.first; // named, not bound: clang 14 cannot capture bindings
         std::visit(
             [&](const auto& x) {
                 using T = std::decay_t<decltype(x)>;
@@ -147,7 +148,7 @@ bool SettingsStore::flush() {
                                                               : "string";
                 doc[key] = {{"type", type}, {"value", x}};
             },
-            v);
+            entry.second);
     }
     std::string text = doc.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     text += '\n';
