@@ -1,0 +1,27 @@
+// The libFuzzer side of a target (built once per target with BRISELLA_FUZZ_NAME and
+// BRISELLA_FUZZ_ENTRY set): a writable directory of its own for the whole run, and every
+// input read under a quiet log capture that must see at most one E or A line.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "FuzzTargets.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::string dir = std::filesystem::temp_directory_path().string() + "/brisella-fuzz-XXXXXX";
+    if (!mkdtemp(dir.data())) brisella_fuzz::fail(BRISELLA_FUZZ_NAME, "no temporary folder");
+    engine::FileUtils::getInstance().setWritablePath(dir + "/");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    engine::LogCapture log;
+    brisella_fuzz::BRISELLA_FUZZ_ENTRY(data, size);
+    size_t faults = 0;
+    for (const std::string& line : log.lines())
+        if (line.rfind("E/", 0) == 0 || line.rfind("A/", 0) == 0) ++faults;
+    if (faults > 1) brisella_fuzz::fail(BRISELLA_FUZZ_NAME, "more than one error line for one input");
+    return 0;
+}
