@@ -26,6 +26,12 @@ Color4F colour(const ValueMap& d, const std::string& prefix) {
 }
 
 float clamp01(float v) { return std::clamp(v, 0.f, 1.f); }
+
+// More particles than any effect needs: a file asking for more gets this many.
+constexpr float kMaxParticles = 10000.f;
+// Largest floats that still convert to int and to uint32_t.
+constexpr float kIntLimit = 2147483520.f;
+constexpr float kUintLimit = 4294967040.f;
 } // namespace
 
 void ParticleSystem::setDefaultRandomSeed(uint32_t seed) { g_defaultSeed = seed; }
@@ -60,15 +66,24 @@ bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& di
     if (!Node::init()) return false;
     _random.seed(g_defaultSeed);
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);
-    _totalParticles = unsigned(std::max(0.f, num(d, "maxParticles")));
+    // Counts and codes are whole numbers: one out of range (or not a number) is clamped,
+    // and the first such field is reported once below.
+    const char* outOfRange = nullptr;
+    auto whole = [&](const char* key, float fallback, float lo, float hi) {
+        float v = num(d, key, fallback);
+        if (v >= lo && v <= hi) return v;
+        if (!outOfRange) outOfRange = key;
+        return std::isnan(v) ? fallback : std::clamp(v, lo, hi);
+    };
+    _totalParticles = unsigned(whole("maxParticles", 0.f, 0.f, kMaxParticles));
     _duration = num(d, "duration", DURATION_INFINITY);
     _life = num(d, "particleLifespan");
     _lifeVar = num(d, "particleLifespanVariance");
     _emissionRate = d.count("emissionRate") ? num(d, "emissionRate")
                     : _life > 0                ? float(_totalParticles) / _life
                                                : 0.f;
-    _mode = int(num(d, "emitterType")) == 1 ? Mode::RADIUS : Mode::GRAVITY;
-    int pt = int(num(d, "positionType", 0));
+    _mode = int(whole("emitterType", 0.f, -kIntLimit, kIntLimit)) == 1 ? Mode::RADIUS : Mode::GRAVITY;
+    int pt = int(whole("positionType", 0.f, -kIntLimit, kIntLimit));
     _positionType = pt == 1 ? PositionType::RELATIVE : pt == 2 ? PositionType::GROUPED : PositionType::FREE;
     _angle = num(d, "angle");
     _angleVar = num(d, "angleVariance");
@@ -100,7 +115,12 @@ bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& di
     _rotatePerSecond = num(d, "rotatePerSecond");
     _rotatePerSecondVar = num(d, "rotatePerSecondVariance");
     setPosition(num(d, "sourcePositionx"), num(d, "sourcePositiony"));
-    _blend = BlendFunc{uint32_t(num(d, "blendFuncSource", 1)), uint32_t(num(d, "blendFuncDestination", 0x0303))};
+    _blend = BlendFunc{uint32_t(whole("blendFuncSource", 1.f, 0.f, kUintLimit)),
+                       uint32_t(whole("blendFuncDestination", float(0x0303), 0.f, kUintLimit))};
+
+    if (outOfRange)
+        logWithTag(LogPriority::Warn, "engine", "ParticleSystem: \"%s\" is out of range; using the nearest value allowed",
+                   outOfRange);
 
     auto tex = d.find("textureFileName");
     std::string name = tex == d.end() ? "" : tex->second.asString();
