@@ -1,5 +1,7 @@
 #include "engine/storage/SettingsStore.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -54,9 +56,9 @@ void SettingsStore::load() {
                 const auto& v = entry["value"];
                 if (type == "bool" && v.is_boolean())
                     values[key] = v.get<bool>();
-                else if (type == "int" && v.is_number_integer())
+                else if (type == "int" && v.is_number_integer() && v >= INT_MIN && v <= INT_MAX)
                     values[key] = v.get<int>();
-                else if (type == "float" && v.is_number())
+                else if (type == "float" && v.is_number() && std::isfinite(v.get<float>())) // a flush writes inf as null
                     values[key] = v.get<float>();
                 else if (type == "string" && v.is_string())
                     values[key] = v.get<std::string>();
