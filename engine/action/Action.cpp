@@ -278,6 +278,7 @@ void Sequence::update(double t) {
         if (atEnd || now + kEpsilon >= end) {
             // The member is over: show its end and stop it before moving on.
             a->update(1.0);
+            if (!_target) return; // the member's end stopped the sequence (and the member)
             a->stop();
             ++_current;
             _currentStarted = false;
@@ -350,6 +351,7 @@ void Spawn::update(double t) {
         double local = (d > 0 && t < 1.0) ? now / d : 1.0;
         if (local + kEpsilon >= 1.0) {
             a->update(1.0);
+            if (!_target) return; // the member's end stopped the spawn (and its members)
             a->stop();
             _finished[i] = true;
         } else {
@@ -407,6 +409,7 @@ void Repeat::update(double t) {
     double pos = (t >= 1.0) ? static_cast<double>(_times) : (d > 0 ? (t * _duration) / d : 0.0);
     while (_done < _times && pos + kEpsilon >= static_cast<double>(_done + 1)) {
         _inner->update(1.0);
+        if (!_target) return; // a call-back in the inner action stopped the repeat
         _inner->stop();
         _innerRunning = false;
         ++_done;
@@ -449,13 +452,14 @@ void RepeatForever::startWithTarget(Node* target) {
 
 void RepeatForever::step(double dt) {
     _inner->step(dt);
+    if (!_target) return; // a call-back in the inner action stopped this one
     // A zero-length inner action runs once a tick rather than without end.
     if (_inner->isDone()) {
         double over = _inner->getDuration() > 0 ? _inner->getElapsed() - _inner->getDuration() : 0.0;
         _inner->stop();
         _inner->startWithTarget(_target);
         _inner->step(0.0);
-        if (over > 0) _inner->step(over);
+        if (over > 0 && _target) _inner->step(over);
     }
 }
 
