@@ -16,6 +16,16 @@ uint64_t nextOrderOfArrival() {
     static uint64_t counter = 0;
     return ++counter;
 }
+
+// A node's timer call-back may take the node out of the scene (its last reference):
+// the node stays alive until the call-back returns.
+std::function<void(float)> keepingAlive(Node* node, std::function<void(float)> callback) {
+    return [node, callback = std::move(callback)](float dt) {
+        node->retain();
+        if (callback) callback(dt);
+        node->release();
+    };
+}
 } // namespace
 
 Node::Node() = default;
@@ -81,14 +91,17 @@ Node* Node::getChildByName(const std::string& name) const {
     return nullptr;
 }
 
-void Node::detachChild(Node* child, size_t index, bool cleanup) {
+void Node::detachChild(Node* child, size_t, bool cleanup) {
     if (_running) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
     if (cleanup) child->cleanup();
+    // The child's onExit may have added or removed its siblings: find it again.
+    auto it = std::find(_children.begin(), _children.end(), child);
+    if (it == _children.end()) return; // taken away meanwhile, reference and all
     child->_parent = nullptr;
-    _children.erase(_children.begin() + static_cast<std::ptrdiff_t>(index));
+    _children.erase(it);
     child->release();
 }
 
@@ -335,16 +348,17 @@ size_t Node::getNumberOfRunningActions() const { return getActionManager()->getN
 // ---- Schedules ---------------------------------------------------------------------------
 
 void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {
-    getScheduler()->schedule(std::move(callback), this, key, 0.f, 0, delay, !_running);
+    getScheduler()->schedule(keepingAlive(this, std::move(callback)), this, key, 0.f, 0, delay, !_running);
 }
 
 void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
-    getScheduler()->schedule(std::move(callback), this, key, interval, Scheduler::REPEAT_FOREVER, 0.f, !_running);
+    getScheduler()->schedule(keepingAlive(this, std::move(callback)), this, key, interval, Scheduler::REPEAT_FOREVER,
+                             0.f, !_running);
 }
 
 void Node::schedule(std::function<void(float)> callback, float interval, unsigned repeat, float delay,
                     const std::string& key) {
-    getScheduler()->schedule(std::move(callback), this, key, interval, repeat, delay, !_running);
+    getScheduler()->schedule(keepingAlive(this, std::move(callback)), this, key, interval, repeat, delay, !_running);
 }
 
 void Node::unschedule(const std::string& key) { getScheduler()->unschedule(key, this); }
