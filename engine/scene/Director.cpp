@@ -138,13 +138,14 @@ void Director::finishTransition(TransitionScene* transition) {
 void Director::setNextScene() {
     auto* runningTransition = dynamic_cast<TransitionScene*>(_runningScene);
     bool nextIsTransition = dynamic_cast<TransitionScene*>(_nextScene) != nullptr;
+    bool alreadyEntered = runningTransition && _nextScene == runningTransition->getInScene();
+    if (alreadyEntered) runningTransition->_handedOver = true;
     // A transition takes over the running scene and ends it itself; anything else ends it now.
     if (!nextIsTransition && _runningScene) {
         _runningScene->onExitTransitionDidStart();
         _runningScene->onExit();
         _runningScene->cleanup();
     }
-    bool alreadyEntered = runningTransition && _nextScene == runningTransition->getInScene();
     if (_runningScene) _runningScene->release();
     _runningScene = _nextScene;
     _nextScene = nullptr;
@@ -216,8 +217,10 @@ void Director::deliverInput() {
         case InputEvent::Kind::TouchBegin: {
             auto it = _touches.find(e.id);
             if (it != _touches.end()) { // a begin without an end: the old touch is over
-                it->second->release();
+                Touch* old = it->second;
                 _touches.erase(it);
+                _eventDispatcher->dispatchTouch(EventTouch::EventCode::CANCELLED, old);
+                old->release();
             }
             Touch* t = Touch::create(e.id);
             t->retain();

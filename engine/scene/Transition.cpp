@@ -46,12 +46,18 @@ void TransitionScene::onExit() {
     Scene::onExit();
     getEventDispatcher()->setEnabled(true);
     _outScene->onExit();
-    _inScene->onEnterTransitionDidFinish();
+    if (_handedOver) {
+        _inScene->onEnterTransitionDidFinish();
+    } else if (_inScene->isRunning()) {
+        _inScene->onExitTransitionDidStart();
+        _inScene->onExit();
+    }
 }
 
 void TransitionScene::cleanup() {
     Scene::cleanup();
     _outScene->cleanup();
+    if (!_handedOver) _inScene->cleanup();
 }
 
 void TransitionScene::hideOutShowIn() {

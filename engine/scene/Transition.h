@@ -41,6 +41,12 @@ protected:
     double _duration = 0;
     bool _inSceneOnTop = true;
     bool _finished = false;
+
+private:
+    friend class Director;
+    // Set by the director when the incoming scene takes the window; a transition that
+    // ends otherwise (another scene change cut it short) ends its incoming scene too.
+    bool _handedOver = false;
 };
 
 } // namespace engine
