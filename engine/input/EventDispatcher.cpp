@@ -86,6 +86,8 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     _listeners.erase(it);
     listener->_registered = false;
     listener->_node = nullptr;
+    if (listener->_type == EventListener::Type::TouchOneByOne)
+        static_cast<EventListenerTouchOneByOne*>(listener)->_claimed.clear();
     listener->release();
 }
 
@@ -153,8 +155,19 @@ std::vector<EventListener*> EventDispatcher::ordered(EventListener::Type type) c
     return out;
 }
 
+void EventDispatcher::forgetTouch(const Touch* touch) {
+    for (EventListener* l : _listeners)
+        if (l->_type == EventListener::Type::TouchOneByOne) static_cast<EventListenerTouchOneByOne*>(l)->_claimed.erase(touch);
+}
+
 void EventDispatcher::dispatchTouch(EventTouch::EventCode code, Touch* touch) {
-    if (!_enabled || !touch) return;
+    if (!touch) return;
+    bool over = code == EventTouch::EventCode::ENDED || code == EventTouch::EventCode::CANCELLED;
+    if (!_enabled) {
+        // Not delivered, but over all the same: no listener may keep it as claimed.
+        if (over) forgetTouch(touch);
+        return;
+    }
     std::vector<EventListener*> listeners = ordered(EventListener::Type::TouchOneByOne);
     for (EventListener* l : listeners) l->retain();
     touch->retain();
@@ -186,11 +199,9 @@ void EventDispatcher::dispatchTouch(EventTouch::EventCode code, Touch* touch) {
         if (node) node->release();
         if (swallowHere || event.isStopped()) break;
     }
-    // A touch that is over is forgotten by every listener, also those skipped above.
-    if (code == EventTouch::EventCode::ENDED || code == EventTouch::EventCode::CANCELLED) {
-        for (EventListener* base : listeners)
-            static_cast<EventListenerTouchOneByOne*>(base)->_claimed.erase(touch);
-    }
+    // A touch that is over is forgotten by every listener, also those skipped above and
+    // those of nodes that left the scene meanwhile.
+    if (over) forgetTouch(touch);
     touch->release();
     for (EventListener* l : listeners) l->release();
 }

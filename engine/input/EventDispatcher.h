@@ -40,6 +40,7 @@ private:
     // Listeners of a type in asking order.
     std::vector<EventListener*> ordered(EventListener::Type type) const;
     bool usable(const EventListener* l) const;
+    void forgetTouch(const Touch* touch);
     void add(EventListener* listener);
     std::vector<EventListener*> _listeners;
     bool _enabled = true;

@@ -138,6 +138,7 @@ bool Menu::initWithArray(const std::vector<MenuItem*>& items) {
     listener->onTouchEnded = [this](Touch* t, Event*) { onTouchEnded(t); };
     listener->onTouchCancelled = [this](Touch* t, Event*) { onTouchCancelled(t); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    _listener.reset(listener);
     return true;
 }
 
@@ -157,12 +158,15 @@ MenuItem* Menu::itemForTouch(Touch* touch) const {
 }
 
 bool Menu::onTouchBegan(Touch* touch) {
+    // A tracked touch that ended while input was off is over: its end will never come.
+    if (_tracking && !(_listener && _listener->hasClaimed(_trackedTouch))) onTouchCancelled(nullptr);
     if (!_enabled || _tracking || !isRunning()) return false;
     for (const Node* n = this; n; n = n->getParent())
         if (!n->isVisible()) return false;
     _selectedItem = itemForTouch(touch);
     if (!_selectedItem) return false;
     _tracking = true;
+    _trackedTouch = touch;
     _selectedItem->selected();
     return true;
 }

@@ -111,6 +111,9 @@ private:
     bool _enabled = true;
     MenuItem* _selectedItem = nullptr;
     bool _tracking = false;
+    // The touch being tracked (compared, never used): its end may be lost while input is off.
+    const Touch* _trackedTouch = nullptr;
+    RefPtr<EventListenerTouchOneByOne> _listener;
 };
 
 } // namespace engine
