@@ -14,6 +14,7 @@ PACKAGES=(
   espeak-ng sox libsox-fmt-mp3 lame
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth
+  clang libclang-rt-14-dev
 )
 
 missing=()
