@@ -119,6 +119,8 @@ void Scheduler::update(float dt) {
     _inUpdate = true;
     _now += dt;
     ++_ticks;
+    // Actions started by this tick's timers count from this tick, as timers do.
+    if (_actions) _actions->setTime(_now);
 
     // Timers that exist at the start of the tick; ones added now wait for the next tick.
     std::vector<Timer*> timers = _timers;

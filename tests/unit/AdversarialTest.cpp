@@ -654,6 +654,37 @@ TEST_F(AdversarialTest, WorkGivenToANodeOutsideAnySceneWaitsUntilItIsAdded) {
     EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
 }
 
+// A timer that starts a 1 s action and a 1 s timer: both end in the same frame, as they
+// do when a touch starts them.
+TEST_F(AdversarialTest, AnActionAndATimerStartedTogetherEndTogether) {
+    for (bool fromTimer : {true, false}) {
+        SCOPED_TRACE(fromTimer ? "started by a timer" : "started by a touch");
+        Node* n = addBox(scene);
+        int frames = 0, timerAt = 0, actionAt = 0;
+        n->schedule([&frames](float) { ++frames; }, 0.f, "frames");
+        auto start = [n, &frames, &timerAt, &actionAt] {
+            n->runAction(Sequence::create(DelayTime::create(1.0), CallFunc::create([&] { actionAt = frames; })));
+            n->scheduleOnce([&](float) { timerAt = frames; }, 1.f, "late");
+        };
+        if (fromTimer) {
+            n->scheduleOnce([start](float) { start(); }, 0.f, "start");
+        } else {
+            auto* l = listen(n, "n");
+            l->onTouchBegan = [start](Touch*, Event*) {
+                start();
+                return true;
+            };
+            host().touchBegin(Vec2(10, 10));
+        }
+        step(90);
+        EXPECT_NE(timerAt, 0);
+        EXPECT_EQ(actionAt, timerAt);
+        host().touchEnd(Vec2(10, 10));
+        step();
+        n->removeFromParent();
+    }
+}
+
 // ---- The autorelease pool ----------------------------------------------------------------
 
 TEST_F(AdversarialTest, ObjectsMadeDuringAFrameLiveToItsEndAndRetainedOnesSurvive) {
