@@ -79,6 +79,9 @@ void Scheduler::unscheduleAllForTarget(const void* target) {
         if (!t->removed && t->target == target) doomed.push_back(t);
     for (Timer* t : doomed) cancel(t);
     unscheduleUpdate(target);
+    // Nothing of the target is left to hold back; a node made later at the same address
+    // must not start out paused.
+    _paused.erase(target);
 }
 
 void Scheduler::unscheduleAll() {
