@@ -134,7 +134,15 @@ std::string SettingsStore::getStringForKey(const std::string& key, const std::st
 
 void SettingsStore::setBoolForKey(const std::string& key, bool value) { _values[key] = value; }
 void SettingsStore::setIntegerForKey(const std::string& key, int value) { _values[key] = value; }
-void SettingsStore::setFloatForKey(const std::string& key, float value) { _values[key] = value; }
+// A value that is not a finite number could not be written back and would make the
+// whole file unreadable at the next start: it is refused and the old value stays.
+void SettingsStore::setFloatForKey(const std::string& key, float value) {
+    if (!std::isfinite(value)) {
+        logError("settings: \"%s\" not stored: %f is not a finite number", key.c_str(), static_cast<double>(value));
+        return;
+    }
+    _values[key] = value;
+}
 void SettingsStore::setStringForKey(const std::string& key, const std::string& value) { _values[key] = value; }
 
 bool SettingsStore::flush() {

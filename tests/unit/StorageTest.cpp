@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <atomic>
+#include <limits>
 #include <thread>
 
 #include "EngineTest.h"
@@ -139,6 +140,20 @@ TEST_F(StorageTest, FlushedValuesSurviveARestartWithTheirTypes) {
     EXPECT_FLOAT_EQ(s.getFloatForKey("Scale_Ratio"), 0.9f);
     EXPECT_EQ(s.getStringForKey("1000"), "Girl_1.atlas");
     EXPECT_EQ(s.getStringForKey("odd \"name\""), "caf\xc3\xa9");
+}
+
+TEST_F(StorageTest, NumbersThatCannotBeWrittenAreRefusedAndNothingElseIsLost) {
+    auto& s = SettingsStore::getInstance();
+    s.setFloatForKey("Scale_Ratio", 0.9f);
+    s.setIntegerForKey("SpineIndex", 3);
+    for (float bad : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                      std::numeric_limits<float>::quiet_NaN()})
+        s.setFloatForKey("Scale_Ratio", bad);
+    EXPECT_EQ(logs().problems().size(), 3u);
+    ASSERT_TRUE(s.flush());
+    s.reload();
+    EXPECT_FLOAT_EQ(s.getFloatForKey("Scale_Ratio"), 0.9f);
+    EXPECT_EQ(s.getIntegerForKey("SpineIndex"), 3);
 }
 
 TEST_F(StorageTest, UnflushedValuesAreLostAndOnlyTheLastFlushCounts) {
