@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EngineTest.h"
+#include "HalfwaySwap.h"
 #include "engine/action/Action.h"
 #include "engine/action/ActionManager.h"
 #include "engine/input/EventDispatcher.h"
@@ -39,25 +40,7 @@ public:
     }
 };
 
-// A transition that swaps halfway and finishes at its end, as the game's do.
-class HalfwaySwap : public TransitionScene {
-public:
-    static HalfwaySwap* create(double d, Scene* in) {
-        auto* t = new HalfwaySwap();
-        if (!t->initWithDuration(d, in)) {
-            delete t;
-            return nullptr;
-        }
-        t->autorelease();
-        return t;
-    }
-    void onEnter() override {
-        TransitionScene::onEnter();
-        _inScene->setVisible(false);
-        runAction(Sequence::create(DelayTime::create(_duration / 2), CallFunc::create([this] { hideOutShowIn(); }),
-                                   DelayTime::create(_duration / 2), CallFunc::create([this] { finish(); })));
-    }
-};
+using enginetest::HalfwaySwap;
 
 Director* director() { return Director::getInstance(); }
 EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "EngineTest.h"
+#include "HalfwaySwap.h"
 #include "engine/action/Action.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/scene/Director.h"
@@ -17,25 +18,7 @@ namespace {
 
 class DirectorTest : public enginetest::EngineTest {};
 
-// A transition that swaps halfway and finishes at its end, as the game's do.
-class HalfwaySwap : public TransitionScene {
-public:
-    static HalfwaySwap* create(double d, Scene* in) {
-        auto* t = new HalfwaySwap();
-        if (!t->initWithDuration(d, in)) {
-            delete t;
-            return nullptr;
-        }
-        t->autorelease();
-        return t;
-    }
-    void onEnter() override {
-        TransitionScene::onEnter();
-        _inScene->setVisible(false);
-        runAction(Sequence::create(DelayTime::create(_duration / 2), CallFunc::create([this] { hideOutShowIn(); }),
-                                   DelayTime::create(_duration / 2), CallFunc::create([this] { finish(); })));
-    }
-};
+using enginetest::HalfwaySwap;
 
 TEST_F(DirectorTest, WorkFromAnotherThreadRunsOnTheEngineThreadAtTheNextFrame) {
     std::atomic<bool> ran{false};
