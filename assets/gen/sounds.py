@@ -155,7 +155,9 @@ def song(tools, tmp, spec, out_wav):
         t = os.path.join(tmp, part + ".wav")
         run([tools["sox"], "-R", "-D"] + files + [t])
         tracks.append(t)
-    run([tools["sox"], "-R", "-D", "-m"] + tracks + [out_wav, "norm", "-2"])
+    # The music sits well under the voices, so that instructions stay clear over it and
+    # the two together do not reach full scale.
+    run([tools["sox"], "-R", "-D", "-m"] + tracks + [out_wav, "norm", "-10"])
 
 
 def catalogue():
