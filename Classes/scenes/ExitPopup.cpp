@@ -21,6 +21,7 @@ constexpr float kLandscapePanelDrop = 160, kLandscapeButtonRise = 100;
 constexpr float kPortraitPanelDrop = 200, kPortraitButtonRise = 125;
 // Portrait with the ad, on a scene squeezed for the banner.
 constexpr float kPortraitBannerShift = 50;
+constexpr Color4B kQuestionColor(110, 60, 150, 255);
 } // namespace
 
 Scene* ExitPopup::createScene() {
@@ -80,6 +81,13 @@ void ExitPopup::buildLayout(const char* question, const Vec2& panelHome, float p
     _panelHome = panelHome;
 
     _backdrop = createSprite(_content, "EP_Transparent_Bg.png", win.width / 2, win.height / 2);
+    if (_backdrop) {
+        // The landscape picture is stretched over a portrait window too, so that all of
+        // what lies below is dimmed.
+        const Size picture = _backdrop->getContentSize();
+        if (picture.width > 0 && picture.height > 0)
+            _backdrop->setScale(win.width / picture.width, win.height / picture.height);
+    }
     _panel = createSprite(_content, "EP_TextBack.png", _panelHome);
     if (_panel) {
         _panel->setScale(POSX, panelScaleY * POSY);
@@ -87,6 +95,7 @@ void ExitPopup::buildLayout(const char* question, const Vec2& panelHome, float p
                                          TextVAlignment::TOP);
         if (_question) {
             _question->setOverflow(Label::Overflow::SHRINK);
+            _question->setTextColor(kQuestionColor); // dark on the light panel
             const Size box = _panel->getContentSize();
             _question->setPosition(box.width / 2, box.height / 2 - questionDrop);
             _panel->addChild(_question);

@@ -68,6 +68,10 @@ TEST_F(ExitPopupTest, LayoutsWithoutAnAdByWindow) {
         Sprite* backdrop = popup->getBackdrop();
         EXPECT_EQ(backdrop->getTexture(), picture("EP_Transparent_Bg.png"));
         EXPECT_EQ(backdrop->getPosition(), Vec2(c.window.width / 2, c.window.height / 2));
+        // All of the window is dimmed, portrait windows too.
+        const Rect dimmed = backdrop->getBoundingBox();
+        EXPECT_NEAR(dimmed.size.width, c.window.width, 1e-2);
+        EXPECT_NEAR(dimmed.size.height, c.window.height, 1e-2);
 
         Sprite* panel = popup->getPanel();
         EXPECT_EQ(panel->getTexture(), picture("EP_TextBack.png"));
