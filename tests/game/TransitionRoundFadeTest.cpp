@@ -56,6 +56,7 @@ TEST_F(TransitionRoundFadeTest, TheColourIsKeptButNotDrawn) {
 }
 
 TEST_F(TransitionRoundFadeTest, WithoutItsPictureTheChangeKeepsItsTiming) {
+    expectProblem("cannot load \"FxTransitionRoundFade.png\"");
     FileUtils::getInstance().setSearchPaths({tempDir()});
     Director::getInstance()->runWithScene(Scene::create());
     Scene* incoming = Scene::create();
