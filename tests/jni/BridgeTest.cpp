@@ -328,15 +328,20 @@ TEST_F(BridgeTest, ScaleMyViewReadsOnlyTheLeadingNumber) {
         // Too large for an int: held at the largest value whose successor still fits.
         {"99999999999999999999999999", static_cast<float>(INT_MAX), INT_MAX - 1},
         {"2147483647", static_cast<float>(INT_MAX), INT_MAX - 1},
-        {"-99999999999999999999999999", static_cast<float>(INT_MIN + 1), INT_MIN},
+        // Digits only: a sign or a leading blank ends the number before it starts.
+        {"-5", 1.f, 0},
+        {"+7", 1.f, 0},
+        {" 42", 1.f, 0},
+        {"-99999999999999999999999999", 1.f, 0},
     };
-    runScene();
+    engine::Scene* scene = runScene();
     store().setBoolForKey("Ad_Gravity_Bottom", true);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.n);
         logs().clear();
         callNative("ScaleMyView", c.n);
         EXPECT_FLOAT_EQ(ScalePixels, c.pixels);
+        EXPECT_GT(scene->getScaleY(), 0.f) << "never upside down";
         EXPECT_TRUE(logs().contains("D/engine: " + std::to_string(c.logged) + " View Scale"));
     }
 }
