@@ -96,6 +96,7 @@ JNIEXPORT void JNICALL Java_com_brisella_app_AndroidJNI_getMountFilePath(JNIEnv*
         // Everything is read from the mounted expansion file from now on.
         const std::string entry = mount + "/KIV";
         engine::FileUtils::getInstance().setSearchPaths({entry});
+        engine::FileUtils::getInstance().setWritablePathSearched(false);
         engine::log("getMountFilePath  1: %s", entry.c_str());
         storeBool("isObbLoaded", true);
         engine::log("getMountFilePath : %s", entry.c_str());

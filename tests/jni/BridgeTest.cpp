@@ -363,11 +363,17 @@ TEST_F(BridgeTest, MountPathBecomesTheOnlySearchPath) {
     enginetest::writeFile(tempDir() + "assets/Room.png", "in the old assets");
     enginetest::writeFile(tempDir() + "assets/OnlyHere.png", "old");
     auto& files = engine::FileUtils::getInstance();
+    const std::string saved = files.getWritablePath() + "Image_Save.png";
+    enginetest::writeFile(saved, "the game's own picture");
     files.setSearchPaths({tempDir() + "assets", tempDir() + "more"});
+    ASSERT_EQ(files.fullPathForFilename("Image_Save.png"), saved);
     callNative("getMountFilePath", mount);
     EXPECT_EQ(files.getSearchPaths(), (std::vector<std::string>{mount + "/KIV/"}));
     EXPECT_EQ(files.fullPathForFilename("Room.png"), mount + "/KIV/Room.png");
     EXPECT_EQ(files.fullPathForFilename("OnlyHere.png"), "");
+    // Only the mounted folder is searched; the game's own files are still there by full path.
+    EXPECT_EQ(files.fullPathForFilename("Image_Save.png"), "");
+    EXPECT_EQ(files.fullPathForFilename(saved), saved);
     EXPECT_TRUE(store().getBoolForKey("isObbLoaded"));
     EXPECT_EQ(logs().lines(), (std::vector<std::string>{"D/engine: getMountFilePath  1: " + mount + "/KIV",
                                                         "D/engine: getMountFilePath : " + mount + "/KIV"}));
