@@ -70,6 +70,9 @@ TEST_F(FxSkeletonSpriteTest, FactoriesAndTheirFailures) {
     EXPECT_TRUE(empty->GetForcedVisibility());
 
     const size_t children = girl->getChildrenCount();
+    expectProblem("A/assert: Invalid filename for sprite");
+    expectProblem("A/assert: "); // the rectangle form reports with no text
+    expectProblem("no_such_prop.png");
     EXPECT_EQ(FxSkeletonSprite::create("", girl), nullptr);
     EXPECT_EQ(FxSkeletonSprite::create("", Rect(0, 0, 1, 1), girl), nullptr);
     EXPECT_EQ(FxSkeletonSprite::create("no_such_prop.png", girl), nullptr);
@@ -178,6 +181,7 @@ TEST_F(FxSkeletonSpriteTest, AMissingBoneStopsTheFollowingUntilOneIsFound) {
     FxSkeletonSprite* prop = FxSkeletonSprite::create(kProp, girl);
     prop->AttachBone("arm_r", 1, 2);
     step();
+    expectProblem("Can not find Bone");
     prop->AttachBone("wing");
     EXPECT_EQ(prop->GetBone(), nullptr);
     EXPECT_EQ(prop->GetBoneName(), "wing");
@@ -218,6 +222,7 @@ TEST_F(FxSkeletonSpriteTest, ExcludedAnimationsAreKeptEvenWhenUnknown) {
     FxSkeletonSprite* prop = FxSkeletonSprite::create(kProp, girl);
     prop->ExcludedAnimationInList("Happy");
     EXPECT_TRUE(logs().problems().empty());
+    expectProblem("Invalid Animation Name");
     prop->ExcludedAnimationInList("Dance");
     EXPECT_EQ(prop->GetExcludedAnimations(), (std::vector<std::string>{"Happy", "Dance"}));
     EXPECT_EQ(logs().problems(), std::vector<std::string>{"A/assert: Invalid Animation Name"});
