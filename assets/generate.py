@@ -98,7 +98,7 @@ def png_size(path):
     return struct.unpack(">II", head[16:24])
 
 
-def write_manifest(out, bleed):
+def write_manifest(out, bleed, voice):
     pictures = {}
     for name in sorted(os.listdir(out)):
         if name.endswith(".png"):
@@ -107,7 +107,9 @@ def write_manifest(out, bleed):
             if name in bleed:
                 pictures[name]["bleed"] = bleed[name]
     files = sorted(n for n in os.listdir(out) if n != "manifest.json")
-    manifest = {"pictures": pictures, "files": files}
+    # The words of every voice and the voice that said them, for the pack's check.
+    voices = {name: {"words": words, "voice": voice} for name, words in sounds.voices().items()}
+    manifest = {"pictures": pictures, "files": files, "voices": voices}
     with open(os.path.join(out, "manifest.json"), "w", encoding="utf-8") as f:
         json.dump(manifest, f, indent=1, sort_keys=True, ensure_ascii=False)
         f.write("\n")
@@ -125,6 +127,8 @@ def main():
     ap.add_argument("--espeak", default="espeak-ng")
     ap.add_argument("--sox", default="sox")
     ap.add_argument("--lame", default="lame")
+    ap.add_argument("--festival", default="")
+    ap.add_argument("--text2wave", default="")
     ap.add_argument("--jobs", type=int, default=2)
     opts = ap.parse_args()
 
@@ -134,7 +138,13 @@ def main():
     if os.path.isdir(out):
         shutil.rmtree(out)
     os.makedirs(out)
-    tools = {"espeak": opts.espeak, "sox": opts.sox, "lame": opts.lame}
+    tools = {"espeak": opts.espeak, "sox": opts.sox, "lame": opts.lame,
+             "festival": opts.festival, "text2wave": opts.text2wave}
+    # The natural voice when festival has it; espeak-ng otherwise.
+    tools["voice"] = "festival" if opts.text2wave and sounds.festival_ready(tools) else "espeak-ng"
+    if tools["voice"] != "festival":
+        print("assets: festival or its voice festvox-us-slt-hts is missing; voices from espeak-ng",
+              flush=True)
 
     jobs = max(1, opts.jobs)
     ctx = multiprocessing.get_context("fork")
@@ -161,7 +171,7 @@ def main():
         print("assets: %d picture(s) clipped at their edges" % len(problems), file=sys.stderr)
         sys.exit(1)
 
-    count = write_manifest(out, bleed)
+    count = write_manifest(out, bleed, tools["voice"])
     print("assets: manifest.json lists %d pictures" % count, flush=True)
     if opts.contact_sheet:
         preview.contact_sheet(out, opts.contact_sheet)

@@ -545,8 +545,8 @@ def splash_castle(cr, cx, base, s):
         fill_stroke(cr, rgb("#fff3a0"), edge, 2)
 
     # Back towers, then the keep, then the front towers.
-    tower(cx - 120 * s, 64 * s, 250 * s, rgb("#ff5e9a"))
-    tower(cx + 120 * s, 64 * s, 250 * s, rgb("#3da5ff"))
+    tower(cx - 120 * s, 64 * s, 225 * s, rgb("#ff5e9a"))
+    tower(cx + 120 * s, 64 * s, 225 * s, rgb("#3da5ff"))
     kw, kh = 200 * s, 190 * s
     cr.rectangle(cx - kw / 2, base, kw, kh)
     fill_stroke(cr, lighter(wall, 0.2), edge, 2.5)
