@@ -41,7 +41,7 @@ def needed_text():
 
 
 def trimmed(src, face, text, out_path):
-    font = TTFont(src, fontNumber=face, lazy=True)
+    font = TTFont(src, fontNumber=face, lazy=True, recalcTimestamp=False)
     opts = subset.Options()
     opts.layout_features = ["*"]   # joining, conjuncts and kerning must survive the trim
     opts.name_IDs = ["*"]
