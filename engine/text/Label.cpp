@@ -106,14 +106,34 @@ const Fallback kFallbacks[] = {
     {nullptr, kDejaVu + "DejaVuSans.ttf", 0},
 };
 
-std::vector<LabelFace*> fallbackFaces() {
-    std::vector<LabelFace*> out;
+// A face of the chain, found by path now and read only when a character needs it (the CJK
+// collection that Debian installs is large). A packed copy that cannot be read gives way to
+// Debian's.
+struct ChainFace {
+    std::string packed, installed;
+    int faceIndex = 0;
+    LabelFace* face = nullptr;
+    bool loaded = false;
+
+    const std::string& path() const { return packed.empty() ? installed : packed; }
+    LabelFace* get() {
+        if (!loaded) {
+            if (!packed.empty()) face = fontFor(packed);
+            if (!face && !installed.empty()) face = fontFor(installed, faceIndex);
+        }
+        loaded = true;
+        return face;
+    }
+};
+
+std::vector<ChainFace> fallbackChain() {
+    std::vector<ChainFace> out;
     for (const Fallback& f : kFallbacks) {
-        std::string packed = f.packed ? FileUtils::getInstance().fullPathForFilename(f.packed) : "";
-        LabelFace* face = nullptr;
-        if (!packed.empty()) face = fontFor(packed);
-        if (!face && fileExists(f.installed)) face = fontFor(f.installed, f.faceIndex);
-        if (face) out.push_back(face);
+        ChainFace c;
+        if (f.packed) c.packed = FileUtils::getInstance().fullPathForFilename(f.packed);
+        if (fileExists(f.installed)) c.installed = f.installed;
+        c.faceIndex = f.faceIndex;
+        if (!c.path().empty()) out.push_back(c);
     }
     return out;
 }
@@ -162,7 +182,7 @@ struct Paragraph {
     std::vector<bool> breakable;  // a line may start at this character (a cluster start)
 };
 
-Paragraph itemize(std::u32string text, LabelFace* primary, const std::vector<LabelFace*>& chain) {
+Paragraph itemize(std::u32string text, LabelFace* primary, std::vector<ChainFace>& chain) {
     Paragraph p;
     p.text = std::move(text);
     const size_t n = p.text.size();
@@ -200,7 +220,7 @@ Paragraph itemize(std::u32string text, LabelFace* primary, const std::vector<Lab
         if (current && isNeutralScript(s) && current->has(cp)) face = current;
         if (!face && primary->has(cp)) face = primary;
         for (size_t k = 0; !face && k < chain.size(); ++k)
-            if (chain[k]->has(cp)) face = chain[k];
+            if (LabelFace* f = chain[k].get(); f && f->has(cp)) face = f;
         if (!face) face = current ? current : primary;
         current = face;
         if (!p.runs.empty() && p.runs.back().face == face && p.runs.back().level == int(levels[i]) &&
@@ -345,7 +365,7 @@ void Label::setSystemFontSize(float size) {
 void Label::relayout() {
     LabelFace* primary = fontFor(_fontPath);
     if (!primary) return;
-    std::vector<LabelFace*> chain = fallbackFaces();
+    std::vector<ChainFace> chain = fallbackChain();
     float boxW = _dimensions.width, boxH = _dimensions.height;
 
     std::vector<Paragraph> paragraphs;
@@ -500,7 +520,7 @@ std::vector<std::string> Label::getGlyphFonts(int line) const {
 
 std::vector<std::string> Label::fallbackFontPaths() {
     std::vector<std::string> out;
-    for (LabelFace* f : fallbackFaces()) out.push_back(f->path);
+    for (const ChainFace& f : fallbackChain()) out.push_back(f.path());
     return out;
 }
 

@@ -48,7 +48,7 @@ public:
     // The fallback chain, in the order faces are tried: Noto faces for Arabic, Devanagari
     // and Chinese, Japanese and Korean, each found by its file name in the search paths
     // (the asset pack packs them) or else where Debian installs it, then DejaVu Sans.
-    // Faces found in neither place are left out.
+    // Faces found in neither place are left out; a face is read when a character needs it.
     static std::vector<std::string> fallbackFontPaths();
 
     // ---- Text and look ----

@@ -236,6 +236,24 @@ TEST_F(LabelLanguages, ShapingKernsAndJoins) {
         << "joined forms are narrower than three lone letters";
 }
 
+TEST_F(LabelLanguages, ABrokenPackedFaceGivesWayToDebians) {
+    // A search path ahead of the pack holds a damaged Arabic face.
+    enginetest::writeFile(tempDir() + "bad/NotoSansArabic-Regular.ttf", "not a font");
+    FileUtils::getInstance().addSearchPath(tempDir() + "bad/", true);
+    std::vector<std::string> chain = Label::fallbackFontPaths();
+    ASSERT_FALSE(chain.empty());
+    EXPECT_EQ(chain.front(), tempDir() + "bad/NotoSansArabic-Regular.ttf");
+    expectProblem("NotoSansArabic-Regular.ttf\": not a font");
+    Label* l = Label::createWithSystemFont("\u0644\u0642\u062f", "Arial", 30);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->getMissingGlyphCount(), 0) << "drawn from the installed face";
+    std::vector<std::string> fonts = l->getGlyphFonts(0);
+    ASSERT_FALSE(fonts.empty());
+    EXPECT_EQ(fonts.front().rfind("/usr/share/fonts/", 0), 0u) << fonts.front();
+    Label::createWithSystemFont("\u0628", "Arial", 30);
+    EXPECT_EQ(logs().count("not a font"), 1u) << "reported once";
+}
+
 class LabelLanguagePixels : public rendertest::GLTest {};
 
 TEST_F(LabelLanguagePixels, EveryLanguageDrawsItsText) {
