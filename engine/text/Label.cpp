@@ -32,6 +32,14 @@ struct LabelFace {
     hb_font_t* hb = nullptr;
     int px = 0; // the pixel size both are set to now
 
+    LabelFace() = default;
+    LabelFace(const LabelFace&) = delete;
+    LabelFace& operator=(const LabelFace&) = delete;
+    ~LabelFace() {
+        if (hb) hb_font_destroy(hb);
+        if (face) FT_Done_Face(face);
+    }
+
     void setSize(int size) {
         if (size == px) return;
         FT_Set_Pixel_Sizes(face, 0, FT_UInt(size));
