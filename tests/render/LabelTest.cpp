@@ -263,7 +263,8 @@ TEST_F(LabelLanguagePixels, EveryLanguageDrawsItsText) {
     ASSERT_EQ(texts.size(), std::size(kLanguages));
     Scene* scene = Scene::create();
     Director::getInstance()->runWithScene(scene);
-    std::filesystem::path out = std::filesystem::current_path() / "test-output";
+    // Beside the pack in the build tree, for a person to look at.
+    std::filesystem::path out = std::filesystem::weakly_canonical(enginetest::assetsDir()).parent_path() / "test-output";
     std::filesystem::create_directories(out);
     for (size_t i = 0; i < texts.size(); ++i) {
         SCOPED_TRACE(kLanguages[i].name);
