@@ -285,7 +285,7 @@ def word_pictures():
         ("Cleaning_Text_spray.png", first, "spray", tool_icon("spray")),
         ("Cleaning_Text_wiper.png", first, "squeegee", tool_icon("wiper")),
         ("Cleaning_Text_dusting.png", first, "duster", tool_icon("dusting", -0.4)),
-        ("Cleaning_Text_pop_hand.png", first, "finger", box_icon(tap_hand, 150.0)),
+        ("Cleaning_Text_pop_hand.png", first, "finger", box_icon(tap_hand, 115.0)),
         ("Cleaning_Text_carpet.png", second, "carpet", room_icon(carpet, (10, 5, 560, 140))),
         ("Cleaning_Text_window-dust.png", second, "window", room_icon(dusty, (0, 0, 160, 310))),
         ("Cleaning_Text_window-spray.png", second, "window", room_icon(foamy, (0, 0, 160, 310))),
