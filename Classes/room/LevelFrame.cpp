@@ -144,11 +144,7 @@ void LevelFrame::updateTouchPoint(Touch* touch) {
 
 void LevelFrame::logTouchPoint() const { log("Vec2(POSX*%.0f,POSY*%.0f)", touchPoint.x, touchPoint.y); }
 
-bool LevelFrame::hits(Node* node) const {
-    if (!node) return false;
-    Rect box = node->getBoundingBox();
-    return box.size.width > 0 && box.size.height > 0 && box.containsPoint(touchPoint);
-}
+bool LevelFrame::hits(Node* node) const { return node && node->getBoundingBox().containsPoint(touchPoint); }
 
 // ---- Sounds and input --------------------------------------------------------------------
 
@@ -259,8 +255,7 @@ void LevelFrame::tapGirls() {
         if (!girl || !girl->getParent()) continue;
         // Her box is in the colour layer's space, which springs open about the centre.
         Vec2 p = girl->getParent()->convertToNodeSpace(convertToWorldSpace(touchPoint));
-        Rect box = girl->getBoundingBox();
-        if (box.size.width <= 0 || box.size.height <= 0 || !box.containsPoint(p)) continue;
+        if (!girl->getBoundingBox().containsPoint(p)) continue;
         girl->setAnimation(1, "Tap", false);
         if (role.tapVoice) playEffect(role.tapVoice);
         scheduleOnce(role.idle, GetAnimationDuration(girl, "Tap"));
