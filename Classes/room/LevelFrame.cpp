@@ -337,8 +337,7 @@ void LevelFrame::Create_Layer() {
 
     if (isIphone5) {
         if (_level == RoomLevel::Cleaning && popupButton) popupButton->setScaleX(0.85f);
-        // Widened like the room's full-screen pictures, so it keeps its look in the
-        // pressed-together layer.
+        // Widened as the room's full-screen pictures are.
         if (_level == RoomLevel::Decoration && popupBackground) popupBackground->setScaleX(1.25f);
     }
 }
