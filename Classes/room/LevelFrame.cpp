@@ -144,7 +144,12 @@ void LevelFrame::updateTouchPoint(Touch* touch) {
 
 void LevelFrame::logTouchPoint() const { log("Vec2(POSX*%.0f,POSY*%.0f)", touchPoint.x, touchPoint.y); }
 
-bool LevelFrame::hits(Node* node) const { return node && node->getBoundingBox().containsPoint(touchPoint); }
+bool LevelFrame::hits(Node* node) const {
+    Node* parent = node ? node->getParent() : nullptr;
+    if (!parent) return false;
+    Vec2 p = parent == this ? touchPoint : parent->convertToNodeSpace(convertToWorldSpace(touchPoint));
+    return node->getBoundingBox().containsPoint(p);
+}
 
 // ---- Sounds and input --------------------------------------------------------------------
 
@@ -252,10 +257,8 @@ void LevelFrame::tapGirls() {
     for (int k = 2; k >= 0; --k) {
         const GirlRole& role = kGirls[k];
         SkeletonNode* girl = this->*role.node;
-        if (!girl || !girl->getParent()) continue;
         // Her box is in the colour layer's space, which springs open about the centre.
-        Vec2 p = girl->getParent()->convertToNodeSpace(convertToWorldSpace(touchPoint));
-        if (!girl->getBoundingBox().containsPoint(p)) continue;
+        if (!hits(girl)) continue;
         girl->setAnimation(1, "Tap", false);
         if (role.tapVoice) playEffect(role.tapVoice);
         scheduleOnce(role.idle, GetAnimationDuration(girl, "Tap"));

@@ -146,6 +146,16 @@ TEST_F(LevelFrameTest, AButtonAtScaleZeroTakesNoTouchEvenOnItsPosition) {
     next->setScale(designScale());
     EXPECT_TRUE(level->hits(next));
     EXPECT_FALSE(level->hits(nullptr));
+
+    // A picture inside a panel is tested where the panel shows it.
+    Sprite* panel = level->getBottomPanel();
+    panel->setPosition(510, 300);
+    Sprite* inside = createSprite(panel, "HiddenObject_Panel_shadow_1.png", Vec2(150, 60), 3);
+    host().tap(level->convertToWorldSpace(panel->convertToWorldSpace(inside->getPosition())));
+    EXPECT_EQ(level->getTouchPoint(), Vec2(160, 300));
+    EXPECT_TRUE(level->hits(inside));
+    host().tap(Vec2(150, 60));
+    EXPECT_FALSE(level->hits(inside));
 }
 
 TEST_F(LevelFrameTest, TheTouchPointIsInTheLevelsOwnSpaceAndEveryEndIsLogged) {
