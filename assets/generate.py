@@ -15,15 +15,28 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from gen import data, preview, room, skeletons, sounds, things, ui  # noqa: E402
+from gen import common, data, fonts, preview, room, skeletons, sounds, things, ui  # noqa: E402
+
+
+class Pictures(list):
+    """The names a picture group wrote, with the sides each may bleed on and what is clipped."""
+
+    def __init__(self):
+        super().__init__()
+        self.bleed = {}
+        self.problems = []
 
 
 def save_pictures(out, pictures):
-    names = []
+    names = Pictures()
     for p in pictures:
         p.surface.flush()
         p.surface.write_to_png(os.path.join(out, p.name))
         names.append(p.name)
+        if p.bleed:
+            names.bleed[p.name] = p.bleed
+        for problem in common.edge_problems(p):
+            names.problems.append("%s: the drawing touches the %s" % (p.name, problem))
     return names
 
 
@@ -51,7 +64,7 @@ def group_data(out, opts):
 def group_fonts(out, opts):
     shutil.copyfile(opts.font_decorative, os.path.join(out, "decorative-demibold.ttf"))
     shutil.copyfile(opts.font_bubble, os.path.join(out, "bubble_sharp.ttf"))
-    return ["decorative-demibold.ttf", "bubble_sharp.ttf"]
+    return ["decorative-demibold.ttf", "bubble_sharp.ttf"] + fonts.build(out)
 
 
 def sound_job(args):
@@ -65,7 +78,7 @@ GROUPS = [
     ("panels, buttons, tools, popups, splash and loading screens", group_ui),
     ("skeletons with their atlases", group_skeletons),
     ("particles and the strings table", group_data),
-    ("fonts", group_fonts),
+    ("fonts, with trimmed Noto faces for the other scripts", group_fonts),
 ]
 
 
@@ -85,14 +98,18 @@ def png_size(path):
     return struct.unpack(">II", head[16:24])
 
 
-def write_manifest(out):
+def write_manifest(out, bleed, voice):
     pictures = {}
     for name in sorted(os.listdir(out)):
         if name.endswith(".png"):
             w, h = png_size(os.path.join(out, name))
             pictures[name] = {"width": w, "height": h}
+            if name in bleed:
+                pictures[name]["bleed"] = bleed[name]
     files = sorted(n for n in os.listdir(out) if n != "manifest.json")
-    manifest = {"pictures": pictures, "files": files}
+    # The words of every voice and the voice that said them, for the pack's check.
+    voices = {name: {"words": words, "voice": voice} for name, words in sounds.voices().items()}
+    manifest = {"pictures": pictures, "files": files, "voices": voices}
     with open(os.path.join(out, "manifest.json"), "w", encoding="utf-8") as f:
         json.dump(manifest, f, indent=1, sort_keys=True, ensure_ascii=False)
         f.write("\n")
@@ -110,6 +127,8 @@ def main():
     ap.add_argument("--espeak", default="espeak-ng")
     ap.add_argument("--sox", default="sox")
     ap.add_argument("--lame", default="lame")
+    ap.add_argument("--festival", default="")
+    ap.add_argument("--text2wave", default="")
     ap.add_argument("--jobs", type=int, default=2)
     opts = ap.parse_args()
 
@@ -119,21 +138,40 @@ def main():
     if os.path.isdir(out):
         shutil.rmtree(out)
     os.makedirs(out)
-    tools = {"espeak": opts.espeak, "sox": opts.sox, "lame": opts.lame}
+    tools = {"espeak": opts.espeak, "sox": opts.sox, "lame": opts.lame,
+             "festival": opts.festival, "text2wave": opts.text2wave}
+    # The natural voice when festival has it; espeak-ng otherwise.
+    tools["voice"] = "festival" if opts.text2wave and sounds.festival_ready(tools) else "espeak-ng"
+    if tools["voice"] != "festival":
+        print("assets: festival or its voice festvox-us-slt-hts is missing; voices from espeak-ng",
+              flush=True)
 
     jobs = max(1, opts.jobs)
     ctx = multiprocessing.get_context("fork")
     with ctx.Pool(jobs) as pool:
         sound_specs = sounds.catalogue()
-        sound_result = pool.map_async(sound_job, [(out, tools, s) for s in sound_specs])
+        sound_result = pool.imap_unordered(sound_job, [(out, tools, s) for s in sound_specs])
+        bleed, problems = {}, []
         for index, label, names, dt in pool.imap_unordered(
                 run_group, [(i, out, opts) for i in range(len(GROUPS))]):
             print("assets: %-62s %4d files  %5.1f s" % (label, len(names), dt), flush=True)
-        sound_names = sound_result.get()
-        print("assets: %-62s %4d files" % ("voices, effects and music", len(sound_names)),
-              flush=True)
+            bleed.update(getattr(names, "bleed", {}))
+            problems += getattr(names, "problems", [])
+        done = 0
+        for name in sound_result:
+            done += 1
+            if done % 10 == 0 or done == len(sound_specs):
+                print("assets: voices, effects and music %d/%d" % (done, len(sound_specs)),
+                      flush=True)
+        print("assets: %-62s %4d files" % ("voices, effects and music", done), flush=True)
+    # A picture whose drawing runs into its edge is cut off on screen.
+    if problems:
+        for problem in sorted(problems):
+            print("assets: %s" % problem, file=sys.stderr)
+        print("assets: %d picture(s) clipped at their edges" % len(problems), file=sys.stderr)
+        sys.exit(1)
 
-    count = write_manifest(out)
+    count = write_manifest(out, bleed, tools["voice"])
     print("assets: manifest.json lists %d pictures" % count, flush=True)
     if opts.contact_sheet:
         preview.contact_sheet(out, opts.contact_sheet)

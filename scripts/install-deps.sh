@@ -15,6 +15,9 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth
   clang libclang-rt-14-dev
+  libharfbuzz-dev libfribidi-dev
+  python3-gi python3-gi-cairo gir1.2-pango-1.0 python3-fonttools
+  fonts-noto-core fonts-noto-cjk festival festvox-us-slt-hts
 )
 
 missing=()

@@ -2,7 +2,14 @@
 import math
 
 import cairo
+import gi
 
+gi.require_version("Pango", "1.0")
+gi.require_version("PangoCairo", "1.0")
+from gi.repository import Pango, PangoCairo  # noqa: E402
+
+# Text goes through Pango, so every script is shaped and a glyph DejaVu lacks comes from the
+# Noto fonts that fontconfig knows.
 FONT = "DejaVu Sans"
 
 
@@ -25,10 +32,15 @@ def darker(c, t=0.3):
 
 
 class Picture:
-    """An ARGB picture with a cairo context in pixel space (y down)."""
+    """An ARGB picture with a cairo context in pixel space (y down).
 
-    def __init__(self, name, w, h):
+    bleed names the sides ("l", "r", "t", "b") where the drawing is meant to meet the canvas
+    edge: full-screen layers, and room pieces that run on past the screen's edge. On every
+    other side the drawing must stay inside (edge_problems)."""
+
+    def __init__(self, name, w, h, bleed=""):
         self.name = name
+        self.bleed = bleed
         self.w, self.h = int(w), int(h)
         self.surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, self.w, self.h)
         self.cr = cairo.Context(self.surface)
@@ -130,28 +142,102 @@ def vgradient(cr, y0, y1, c0, c1):
     cr.set_source(g)
 
 
+# Outlines without hinting, so that a picture comes out the same at any scale and every build.
+_FONT_OPTIONS = cairo.FontOptions()
+_FONT_OPTIONS.set_hint_style(cairo.HINT_STYLE_NONE)
+_FONT_OPTIONS.set_hint_metrics(cairo.HINT_METRICS_OFF)
+_FONT_OPTIONS.set_antialias(cairo.ANTIALIAS_GRAY)
+
+
+def text_layout(cr, s, size, bold=True):
+    """A Pango layout of s at size pixels (the height of the font's em square)."""
+    layout = PangoCairo.create_layout(cr)
+    PangoCairo.context_set_font_options(layout.get_context(), _FONT_OPTIONS)
+    desc = Pango.FontDescription.from_string(FONT)
+    desc.set_weight(Pango.Weight.BOLD if bold else Pango.Weight.NORMAL)
+    desc.set_absolute_size(size * Pango.SCALE)
+    layout.set_font_description(desc)
+    layout.set_text(s, -1)
+    return layout
+
+
+def ink_extents(layout):
+    """(x, y, width, height) of the layout's ink, in pixels, y down."""
+    ink, _ = layout.get_extents()
+    k = float(Pango.SCALE)
+    return ink.x / k, ink.y / k, ink.width / k, ink.height / k
+
+
 def text(cr, s, x, y, size, color, outline=None, outline_w=0.0, bold=True, flip=False, anchor="c",
          max_w=None):
-    """Draw s centred on (x, y). flip=True when the context is y-up."""
+    """Draw s with its ink centred on (x, y) (left edge at x for anchor "l"). flip=True when
+    the context is y-up. max_w shrinks the text to fit that width, outline included."""
     cr.save()
-    cr.select_font_face(FONT, cairo.FONT_SLANT_NORMAL,
-                        cairo.FONT_WEIGHT_BOLD if bold else cairo.FONT_WEIGHT_NORMAL)
-    cr.set_font_size(size)
-    ext = cr.text_extents(s)
-    if max_w and ext.width > max_w:
-        cr.set_font_size(size * max_w / ext.width)
-        ext = cr.text_extents(s)
     cr.translate(x, y)
     if flip:
         cr.scale(1, -1)
-    dx = -ext.x_bearing - ext.width / 2.0 if anchor == "c" else -ext.x_bearing
-    dy = -ext.y_bearing - ext.height / 2.0
+    layout = text_layout(cr, s, size, bold)
+    ix, iy, iw, ih = ink_extents(layout)
+    width = iw + (outline_w if outline else 0.0)
+    if max_w and width > max_w:
+        k = max_w / width
+        size *= k
+        if outline:
+            outline_w *= k
+        layout = text_layout(cr, s, size, bold)
+        ix, iy, iw, ih = ink_extents(layout)
+    dx = -ix - iw / 2.0 if anchor == "c" else -ix
+    dy = -iy - ih / 2.0
     cr.move_to(dx, dy)
-    cr.text_path(s)
+    PangoCairo.layout_path(cr, layout)
     if outline:
         stroke(cr, outline, outline_w, keep=True)
     fill(cr, color)
     cr.restore()
+
+
+def fit_into(p, draw, margin=6.0, max_scale=1.0):
+    """Draw draw(cr) (y-up coordinates around the centre) scaled down and centred so that its
+    ink keeps margin pixels from every edge of picture p."""
+    rec = cairo.RecordingSurface(cairo.CONTENT_COLOR_ALPHA, None)
+    rcr = cairo.Context(rec)
+    rcr.set_line_join(cairo.LINE_JOIN_ROUND)
+    rcr.set_line_cap(cairo.LINE_CAP_ROUND)
+    rcr.scale(1, -1)
+    draw(rcr)
+    x0, y0, w, h = rec.ink_extents()
+    if w <= 0 or h <= 0:
+        return
+    k = min(max_scale, (p.w - 2 * margin) / w, (p.h - 2 * margin) / h)
+    cr = p.pixels()
+    cr.save()
+    cr.translate(p.w / 2.0, p.h / 2.0)
+    cr.scale(k, k)
+    cr.translate(-(x0 + w / 2.0), -(y0 + h / 2.0))
+    cr.set_source_surface(rec, 0, 0)
+    cr.paint()
+    cr.restore()
+
+
+def edge_problems(p, threshold=128):
+    """The sides where a drawn pixel (alpha >= threshold) touches the canvas edge, unless the
+    picture bleeds there."""
+    p.surface.flush()
+    w, h, stride = p.surface.get_width(), p.surface.get_height(), p.surface.get_stride()
+    data = p.surface.get_data()
+    sides = {
+        "t": [(x, 0) for x in range(w)], "b": [(x, h - 1) for x in range(w)],
+        "l": [(0, y) for y in range(h)], "r": [(w - 1, y) for y in range(h)],
+    }
+    names = {"t": "top", "b": "bottom", "l": "left", "r": "right"}
+    out = []
+    for side, pts in sides.items():
+        if side in p.bleed:
+            continue
+        touching = sum(1 for x, y in pts if data[y * stride + x * 4 + 3] >= threshold)
+        if touching:
+            out.append("%s edge (%d pixels)" % (names[side], touching))
+    return out
 
 
 def shadow_ellipse(cr, cx, cy, rx, ry, alpha=0.3):

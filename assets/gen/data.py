@@ -86,6 +86,12 @@ ENGLISH = 13
 # Language indexes of the chooser: zh, fr, de, es, ru, ko, ja, nl, ar, hi.
 ZH, FR, DE, ES, RU, KO, JA, NL, AR, HI = 54, 19, 10, 15, 41, 29, 26, 34, 2, 21
 
+# Each language of the chooser named in its own script, in the chooser's button order.
+LANGUAGE_NAMES = {
+    ZH: "中文", FR: "Français", DE: "Deutsch", ES: "Español", RU: "Русский", KO: "한국어",
+    JA: "日本語", NL: "Nederlands", AR: "العربية", HI: "हिन्दी", ENGLISH: "English",
+}
+
 STRINGS = {
     "Take the": {
         ZH: "拿起", FR: "Prends le", DE: "Nimm den", ES: "Toma el", RU: "Возьми",
@@ -106,7 +112,7 @@ STRINGS = {
         ZH: "你做得太棒了！！", FR: "Tu as fait un travail merveilleux !!",
         DE: "Das hast du wunderbar gemacht!!", ES: "¡¡Hiciste un trabajo maravilloso!!",
         RU: "Ты отлично справилась!!", KO: "정말 잘했어요!!", JA: "よくできました！！",
-        NL: "Dat heb je geweldig gedaan!!", AR: "!!لقد قمت بعمل رائع", HI: "तुमने बहुत अच्छा काम किया!!"},
+        NL: "Dat heb je geweldig gedaan!!", AR: "لقد قمت بعمل رائع!!", HI: "तुमने बहुत अच्छा काम किया!!"},
 }
 
 

@@ -35,9 +35,15 @@ def left_wall_foot(x):
     return FLOOR_Y - (CORNER_X - x) * (FLOOR_Y - LEFT_FOOT_Y) / CORNER_X
 
 
+# Pieces that are meant to meet their picture's edges: the full-screen layers, and pieces that
+# run on past the screen's edge (the skirting, the slide, the curtains).
+BLEED = {"floor": "lrtb", "wall": "lrtb", "floor-line": "lbr", "slide": "r", "curtain": "l",
+         "curtain_stain": "l"}
+
+
 def piece(name, role):
     (cx, cy), (w, h) = PIECES[role]
-    p = Picture(name, w, h)
+    p = Picture(name, w, h, bleed=BLEED.get(role, ""))
     p.design(cx, cy)
     return p
 
@@ -279,7 +285,7 @@ def tower(cr, x0, x1, y0, y1, body, roof, flag):
     for i in (0, 2, 4):
         cr.rectangle(x0 + i * w, y1, w, 10)
         fill_stroke(cr, body, darker(body, 0.3), 2)
-    poly(cr, [(x0 - 8, y1 + 10), (x1 + 8, y1 + 10), ((x0 + x1) / 2.0, y1 + 70)])
+    poly(cr, [(x0 - 5, y1 + 10), (x1 + 5, y1 + 10), ((x0 + x1) / 2.0, y1 + 70)])
     fill_stroke(cr, roof, darker(roof, 0.3), 3)
     tip = ((x0 + x1) / 2.0, y1 + 70)
     cr.move_to(*tip)
@@ -338,8 +344,8 @@ def castle(v):
     cr.line_to(602, 342)
     stroke(cr, darker(roof, 0.55), 2)
     # Towers at both ends.
-    tower(cr, 418, 482, 198, 500, lighter(body, 0.15), roof, GOLD)
-    tower(cr, 722, 786, 198, 500, lighter(body, 0.15), roof, GOLD)
+    tower(cr, 421, 483, 198, 500, lighter(body, 0.15), roof, GOLD)
+    tower(cr, 721, 783, 198, 500, lighter(body, 0.15), roof, GOLD)
     return p
 
 
@@ -461,10 +467,10 @@ def pipe():
     metal = rgb("#d8dde6")
     edge = rgb("#8890a0")
     for x in (874, 890):
-        cr.move_to(x, 128)
+        cr.move_to(x, 131)
         cr.line_to(x, 505)
         stroke(cr, edge, 9)
-        cr.move_to(x, 128)
+        cr.move_to(x, 131)
         cr.line_to(x, 505)
         stroke(cr, metal, 5)
     # Handrail curving onto the slide.
@@ -481,7 +487,7 @@ def pipe():
         stroke(cr, edge, 4)
     # Feet.
     for x in (874, 890):
-        ellipse(cr, x, 128, 9, 4)
+        ellipse(cr, x, 130, 9, 3)
         fill(cr, edge)
     return p
 
@@ -554,7 +560,7 @@ def window():
     p = piece("Decoration_window.png", "window")
     cr = p.cr
     frame = rgb("#ffffff")
-    rrect(cr, 17, 348, 156, 306, 8)
+    rrect(cr, 18, 349, 154, 304, 8)
     fill_stroke(cr, frame, rgb("#b9a3b5"), 3)
     # Glass: sky with a sun and a cloud.
     cr.rectangle(29, 360, 132, 282)
@@ -579,7 +585,7 @@ def window():
     cr.rectangle(29, 360, 132, 282)
     stroke(cr, rgb("#b9a3b5"), 2)
     # Sill.
-    rrect(cr, 9, 338, 172, 16, 5)
+    rrect(cr, 18, 349, 154, 14, 5)
     fill_stroke(cr, frame, rgb("#b9a3b5"), 2)
     return p
 
@@ -605,18 +611,26 @@ def drape(cr, x0, x1, top, bottom, gather_x):
 def curtain_stain():
     p = piece("Decoration_curtain_stain.png", "curtain_stain")
     cr = p.cr
-    # The curtains' soft shadow on the wall and the rod they hang from.
-    for x0, x1, gx in ((-50, 40, 10), (112, 180, 160)):
-        cr.save()
-        cr.translate(6, -6)
-        drape(cr, x0, x1, 680, 346, gx)
-        fill(cr, (0.3, 0.1, 0.2, 0.12))
-        cr.restore()
-    cr.rectangle(-50, 684, 230, 8)
-    fill(cr, rgb("#c89b5a"))
-    for x in (-40, 172):
-        ellipse(cr, x, 688, 8, 8)
-        fill(cr, GOLD)
+    # The curtains' soft shadow on the wall: the drape's shape grown in faint layers, so that
+    # its edge fades out instead of ending in a hard grey block.
+    for x0, x1, gx in ((-50, 34, 8), (120, 166, 152)):
+        for k, grow in enumerate((9, 6, 3, 0)):
+            cr.save()
+            cr.translate(7, -7)
+            drape(cr, x0 - grow, x1 + grow, 680 + grow, 346 - grow, gx)
+            fill(cr, (0.35, 0.12, 0.25, 0.05 + 0.02 * k))
+            cr.restore()
+    # The rod they hang from, with a gold knob at the window's side.
+    rrect(cr, -50, 683, 214, 10, 5)
+    fill_stroke(cr, rgb("#d6a866"), darker(rgb("#d6a866"), 0.35), 2)
+    cr.move_to(-50, 690)
+    cr.line_to(160, 690)
+    stroke(cr, lighter(rgb("#d6a866"), 0.4), 2)
+    ellipse(cr, 158, 688, 6, 6)
+    fill_stroke(cr, GOLD, darker(GOLD, 0.4), 2)
+    for x in range(-40, 160, 24):
+        ellipse(cr, x, 680, 4, 4)
+        stroke(cr, darker(GOLD, 0.2), 2)
     return p
 
 
@@ -624,7 +638,7 @@ def curtain(v):
     color, second, pattern = CURTAINS[v - 1]
     p = piece("Decoration_curtain_%d.png" % v, "curtain")
     cr = p.cr
-    for x0, x1, gx in ((-50, 34, 8), (120, 172, 160)):
+    for x0, x1, gx in ((-50, 34, 8), (120, 166, 152)):
         drape(cr, x0, x1, 682, 346, gx)
         fill_stroke(cr, color, darker(color, 0.3), 2)
         cr.save()
@@ -663,11 +677,11 @@ def curtain(v):
         fill(cr, GOLD)
     # Scalloped valance over the top of the window.
     cr.move_to(-50, 692)
-    cr.line_to(172, 692)
-    cr.line_to(172, 660)
+    cr.line_to(166, 692)
+    cr.line_to(166, 660)
     for i in range(8):
-        x = 172 - (i + 0.5) * 27.75
-        cr.arc_negative(x, 660, 13.9, 0, math.pi)
+        x = 166 - (i + 0.5) * 27
+        cr.arc_negative(x, 660, 13.5, 0, math.pi)
     cr.line_to(-50, 660)
     cr.close_path()
     fill_stroke(cr, lighter(color, 0.15), darker(color, 0.3), 2)
@@ -691,7 +705,7 @@ def computer_table(v):
     p = piece("Decoration_computer_table_%d.png" % v, "computer_table")
     cr = p.cr
     # Legs standing on the floor in the corner.
-    for x in (14, 182):
+    for x in (16, 178):
         cr.rectangle(x - 6, 120, 12, DESK_TOP - 120)
         fill_stroke(cr, darker(body, 0.1), darker(trim, 0.2), 2)
     # Drawer block.
@@ -703,7 +717,7 @@ def computer_table(v):
         ellipse(cr, 148, y, 4, 4)
         fill(cr, GOLD)
     # Desk top.
-    rrect(cr, 0, DESK_TOP - 4, 196, 18, 6)
+    rrect(cr, 2, DESK_TOP - 4, 190, 18, 6)
     fill_stroke(cr, trim, darker(trim, 0.3), 2)
     if v == 2:
         for x in range(10, 190, 24):
@@ -723,10 +737,10 @@ def computer_table(v):
         stroke(cr, lighter(trim, 0.4), 1.5)
     if kind == "vanity":
         # A dressing table with its own round mirror (no room for the laptop here).
-        ellipse(cr, 98, DESK_TOP + 48, 44, 38)
+        ellipse(cr, 98, DESK_TOP + 38, 36, 28)
         fill_stroke(cr, rgb("#e9f6ff"), trim, 6)
-        cr.move_to(76, DESK_TOP + 60)
-        cr.line_to(96, DESK_TOP + 78)
+        cr.move_to(80, DESK_TOP + 48)
+        cr.line_to(94, DESK_TOP + 58)
         stroke(cr, WHITE, 4)
         for x in (40, 156):
             heart(cr, x, DESK_TOP + 40, 10)

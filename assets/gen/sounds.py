@@ -1,14 +1,32 @@
-"""Voices (espeak-ng), effects and music (sox), all encoded as MP3 with lame.
+"""Voices (festival's HTS voice, espeak-ng where festival or the voice is missing), effects and
+music (sox), all encoded as MP3 with lame.
 
 Every sound is 44.1 kHz mono, constant bit rate. sox runs in repeatable mode (-R) without
-dither (-D) so that noise-based effects come out the same every build."""
+dither (-D) so that noise-based effects come out the same every build. Every voice is brought
+to the same loudness, VOICE_LUFS; the music loops stay well under it."""
 import os
 import shutil
 import subprocess
 import tempfile
 
+from . import loudness
+
 RATE = "44100"
-VOICE = ["-v", "en-us+f3", "-p", "72", "-s", "145"]
+VOICE_LUFS = -16.0
+
+# The festival voice of the narrator and of the girls, and its espeak-ng stand-in.
+FESTIVAL_VOICE = "voice_cmu_us_slt_arctic_hts"
+ESPEAK_VOICE = ["-v", "en-us+f3", "-p", "72", "-s", "145"]
+
+# Speakers: the narrator at the voice's own pitch, a little slower for small listeners; each
+# girl higher and quicker (sox pitch in cents, tempo factor), so that the three sound apart.
+SPEAKERS = {
+    "narrator": {"stretch": 1.08, "pitch": 0, "tempo": 1.0, "espeak": ESPEAK_VOICE},
+    "girl1": {"stretch": 1.0, "pitch": 400, "tempo": 1.06,
+              "espeak": ["-v", "en-us+f4", "-p", "85", "-s", "160"]},
+    "girl2": {"stretch": 1.0, "pitch": 250, "tempo": 1.03,
+              "espeak": ["-v", "en-us+f2", "-p", "80", "-s", "155"]},
+}
 
 VOICE_FILES = [
     "AMAZING .mp3", "AWESOME .mp3", "FANTASTIC .mp3", "IMPRESSIVE .mp3", "LOVELY .mp3",
@@ -24,10 +42,41 @@ VOICE_FILES = [
     "TAP ON THE BALLOONS TO POP THEM .mp3",
 ]
 
-# The girls' own voices when tapped: a giggle and a greeting, a little higher than the narrator.
+# What each voice file says. The file names are the game's own, typing errors included
+# ("OBJETS", "QUEEGEE"); the words spoken are the right ones.
+SPOKEN = {
+    "AMAZING .mp3": "Amazing!",
+    "AWESOME .mp3": "Awesome!",
+    "FANTASTIC .mp3": "Fantastic!",
+    "IMPRESSIVE .mp3": "Impressive!",
+    "LOVELY .mp3": "Lovely!",
+    "MARVELOUS .mp3": "Marvelous!",
+    "WONDERFUL .mp3": "Wonderful!",
+    "BRISELLA .mp3": "Brisella!",
+    "FIND THE HIDDEN OBJECTS .mp3": "Find the hidden objects.",
+    "FIND THE OBJETS SHOWN BELOW IN THE PANEL.mp3": "Find the objects shown below in the panel.",
+    "WOOHOO IT'S TIME TO DECORATE THE ROOM.mp3": "Woo hoo! It's time to decorate the room!",
+    "DECORATE THE ROOM AS PER YOUR WISH .mp3": "Decorate the room as per your wish.",
+    "YOU CAN DECORATE THE ROOM AS PER YOUR WISH .mp3":
+        "You can decorate the room as per your wish.",
+    "YOU DID A WONDERFUL JOB .mp3": "You did a wonderful job!",
+    "PICK THE GLOVES TO COLLECT THE GARBAGE AND THROW THEM INTO THE DUSTBIN .mp3":
+        "Pick the gloves to collect the garbage, and throw them into the dustbin.",
+    "NOW USE THE BROOM AND CLEAN THE FLOOR .mp3": "Now use the broom, and clean the floor.",
+    "PICK THE GLASS CLEANER AND CLEAN THE WINDOW .mp3":
+        "Pick the glass cleaner, and clean the window.",
+    "USE THE QUEEGEE AND MAKE THE GLASS SHINY.mp3": "Use the squeegee, and make the glass shiny.",
+    "PICK THE WEB DUSTER AND REMOVE THE SPIDER WEBS .mp3":
+        "Pick the web duster, and remove the spider webs.",
+    "TAP ON THE BALLOONS TO POP THEM .mp3": "Tap on the balloons to pop them!",
+}
+
+assert set(SPOKEN) == set(VOICE_FILES), "every voice file needs its words"
+
+# The girls' own voices when tapped: a giggle and a greeting.
 GIRL_VOICES = {
-    "Girl_1_Tap.mp3": ("Hee hee! That tickles!", ["-v", "en-us+f4", "-p", "85", "-s", "160"]),
-    "Girl_2_Tap.mp3": ("Yay! Hello there!", ["-v", "en-us+f2", "-p", "80", "-s", "155"]),
+    "Girl_1_Tap.mp3": ("Hee hee! That tickles!", "girl1"),
+    "Girl_2_Tap.mp3": ("Yay! Hello there!", "girl2"),
 }
 
 NOTES = {"C": -9, "D": -7, "E": -5, "F": -4, "G": -2, "A": 0, "B": 2}
@@ -160,6 +209,52 @@ def song(tools, tmp, spec, out_wav):
     run([tools["sox"], "-R", "-D", "-m"] + tracks + [out_wav, "norm", "-10"])
 
 
+def festival_ready(tools):
+    """Whether festival is there with the voice (checked once per build by the driver)."""
+    if not tools.get("festival"):
+        return False
+    r = subprocess.run([tools["festival"], "--batch", "(%s)" % FESTIVAL_VOICE],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    return r.returncode == 0 and b"rror" not in r.stderr
+
+
+def speak(tools, words, speaker, tmp, out_wav):
+    """words in the speaker's voice at the pack's rate, trimmed of silence, then padded."""
+    sp = SPEAKERS[speaker]
+    raw = os.path.join(tmp, "raw.wav")
+    if tools.get("voice") == "festival":
+        text = os.path.join(tmp, "words.txt")
+        with open(text, "w", encoding="utf-8") as f:
+            f.write(words + "\n")
+        run([tools["text2wave"], "-eval", "(%s)" % FESTIVAL_VOICE,
+             "-eval", "(Parameter.set 'Duration_Stretch %.2f)" % sp["stretch"], text, "-o", raw])
+    else:
+        run([tools["espeak"]] + sp["espeak"] + ["-w", raw, words])
+    effects = []
+    if sp["pitch"]:
+        effects += ["pitch", str(sp["pitch"])]
+    if sp["tempo"] != 1.0:
+        effects += ["tempo", "-s", "%.2f" % sp["tempo"]]
+    run([tools["sox"], "-R", "-D", raw, "-r", RATE, "-b", "16", "-c", "1", out_wav] + effects +
+        ["silence", "1", "0.02", "0.1%", "reverse", "silence", "1", "0.02", "0.1%", "reverse",
+         "pad", "0.05", "0.1"])
+
+
+def loud_voice(tools, wav, tmp, out_mp3):
+    """Encodes a voice at VOICE_LUFS. sox's limiter, which keeps the peaks from clipping, takes
+    a little of each gain back, so the gain is corrected on what the encoded file measures."""
+    level = loudness.lufs(tools["sox"], wav)
+    total = 0.0
+    for attempt in range(4):
+        total += VOICE_LUFS - level
+        loud = os.path.join(tmp, "loud%d.wav" % attempt)
+        run([tools["sox"], "-R", "-D", wav, loud, "gain", "-l", "%.2f" % total])
+        encode(tools, loud, out_mp3)
+        level = loudness.lufs(tools["sox"], out_mp3)
+        if abs(level - VOICE_LUFS) < 0.3:
+            break
+
+
 def catalogue():
     specs = [("voice", n) for n in VOICE_FILES] + [("girl", n) for n in GIRL_VOICES]
     specs += [("effect", n) for n in EFFECTS] + [("song", n) for n in SONGS]
@@ -167,8 +262,15 @@ def catalogue():
 
 
 def spoken_words(name):
-    """The sentence a voice file says: its own name, without the extension."""
-    return name[:-4].strip().capitalize()
+    """The sentence a voice file says."""
+    return SPOKEN[name]
+
+
+def voices():
+    """Every voice file with its words, for the manifest."""
+    out = {n: SPOKEN[n] for n in VOICE_FILES}
+    out.update({n: w for n, (w, _) in GIRL_VOICES.items()})
+    return out
 
 
 def make(out, tools, spec):
@@ -178,14 +280,11 @@ def make(out, tools, spec):
         wav = os.path.join(tmp, "out.wav")
         if kind in ("voice", "girl"):
             if kind == "voice":
-                words, voice = spoken_words(name), VOICE
+                words, speaker = spoken_words(name), "narrator"
             else:
-                words, voice = GIRL_VOICES[name]
-            raw = os.path.join(tmp, "raw.wav")
-            run([tools["espeak"]] + voice + ["-w", raw, words])
-            run([tools["sox"], "-R", "-D", raw, "-r", RATE, "-b", "16", wav, "norm", "-1", "pad",
-                 "0.05", "0.1"])
-            encode(tools, wav, os.path.join(out, name))
+                words, speaker = GIRL_VOICES[name]
+            speak(tools, words, speaker, tmp, wav)
+            loud_voice(tools, wav, tmp, os.path.join(out, name))
         elif kind == "effect":
             sox_layers(tools, tmp, EFFECTS[name], wav)
             encode(tools, wav, os.path.join(out, name))

@@ -13,10 +13,14 @@ from .common import (Picture, Rand, rgb, mix, lighter, darker, fill, stroke, fil
 OUT = rgb("#4a3040", 0.85)
 
 
+# Drawings fill their -50..50 box; this much of it keeps them off the picture's edge.
+MARGIN = 0.92
+
+
 def boxed(name, w, h, draw, scale=None):
     p = Picture(name, w, h)
     cr = p.local()
-    s = scale if scale is not None else min(w, h) / 100.0
+    s = scale if scale is not None else min(w, h) / 100.0 * MARGIN
     cr.scale(s, s)
     draw(cr)
     return p
@@ -29,7 +33,7 @@ def plant(cr):
         cr.save()
         cr.translate(0, -5)
         cr.rotate(a)
-        ellipse(cr, 0, l * 0.55, 9, l * 0.5)
+        ellipse(cr, 0, l * 0.5, 9, l * 0.45)
         fill_stroke(cr, GREEN, darker(GREEN, 0.35), 1.5)
         cr.restore()
     poly(cr, [(-22, -10), (22, -10), (16, -50), (-16, -50)])
@@ -189,7 +193,7 @@ def pouf(cr):
 def drum(cr):
     cr.rectangle(-36, -30, 72, 50)
     fill_stroke(cr, RED, darker(RED, 0.35), 2)
-    for i in range(5):
+    for i in range(4):
         x = -36 + i * 18
         cr.move_to(x, 20)
         cr.line_to(x + 18, -30)
@@ -198,10 +202,16 @@ def drum(cr):
     fill_stroke(cr, rgb("#fff8ee"), darker(RED, 0.35), 2)
     ellipse(cr, 0, -30, 36, 10)
     stroke(cr, darker(RED, 0.35), 2)
-    for a in (0.6, 2.3):
-        cr.move_to(20 * math.cos(a), 30 + 20 * math.sin(a))
-        cr.line_to(38 * math.cos(a), 40 + 10 * math.sin(a))
-        stroke(cr, WOOD, 4)
+    # Two drumsticks resting crossed on the head, their round tips on the skin.
+    for x0, x1 in ((-30, 22), (30, -22)):
+        cr.move_to(x0, 44)
+        cr.line_to(x1, 22)
+        stroke(cr, darker(WOOD, 0.4), 6)
+        cr.move_to(x0, 44)
+        cr.line_to(x1, 22)
+        stroke(cr, lighter(WOOD, 0.2), 3.5)
+        ellipse(cr, x1, 22, 5, 5)
+        fill_stroke(cr, lighter(WOOD, 0.35), darker(WOOD, 0.4), 1.5)
 
 
 def slippers(cr):
@@ -254,7 +264,7 @@ def props():
     for k, (_, (w, h), draw) in sorted(PROPS.items()):
         p = Picture("Decoration_obj_%d.png" % k, w, h)
         cr = p.local()
-        cr.scale(w / 100.0, h / 100.0)
+        cr.scale(w / 100.0 * MARGIN, h / 100.0 * MARGIN)
         draw(cr)
         out.append(p)
     return out
@@ -304,18 +314,40 @@ def mirror(cr):
 
 
 def slipper(cr):
-    cr.move_to(-46, -18)
-    cr.curve_to(-46, 6, -20, 8, 0, 4)
-    cr.curve_to(20, 0, 30, 26, 44, 22)
-    cr.curve_to(52, 16, 48, -12, 40, -20)
+    """A princess's shoe seen from the side: toe to the left, a high heel, a bow on top."""
+    blue, edge = rgb("#8fd3ff"), darker(SKY, 0.55)
+    # Sole and heel.
+    cr.move_to(-46, -22)
+    cr.curve_to(-40, -30, 10, -28, 26, -12)
+    cr.line_to(34, -12)
+    cr.line_to(38, -44)
+    cr.line_to(46, -44)
+    cr.line_to(44, 8)
     cr.close_path()
-    fill_stroke(cr, rgb("#aee3ff"), darker(SKY, 0.4), 3)
-    cr.move_to(36, -20)
-    cr.line_to(34, -40)
-    stroke(cr, darker(SKY, 0.4), 7)
-    ellipse(cr, -30, -2, 10, 7)
-    fill(cr, WHITE)
-    star(cr, -30, 10, 7, 3)
+    fill_stroke(cr, rgb("#3c6fd0"), darker(rgb("#3c6fd0"), 0.4), 2.5)
+    # The shoe's body, open at the top where the foot goes in.
+    cr.move_to(-46, -20)
+    cr.curve_to(-50, -2, -34, 10, -14, 10)
+    cr.curve_to(0, 10, 12, 4, 20, 10)
+    cr.curve_to(28, 16, 40, 26, 46, 22)
+    cr.line_to(44, 4)
+    cr.curve_to(30, -8, 10, -24, -46, -20)
+    cr.close_path()
+    fill_stroke(cr, blue, edge, 3)
+    # The opening, darker inside.
+    cr.move_to(-10, 10)
+    cr.curve_to(4, 16, 30, 26, 44, 20)
+    cr.curve_to(32, 14, 10, 4, -10, 10)
+    cr.close_path()
+    fill(cr, darker(blue, 0.35))
+    # A shine and a bow on the toe.
+    cr.move_to(-36, -10)
+    cr.curve_to(-30, -4, -22, -2, -12, -4)
+    stroke(cr, (1, 1, 1, 0.85), 3)
+    for dx in (-9, 9):
+        poly(cr, [(-22, 10), (-22 + dx, 17), (-22 + dx, 3)])
+        fill_stroke(cr, rgb("#ff6f9c"), darker(ROSE, 0.35), 1.5)
+    ellipse(cr, -22, 10, 3.5, 3.5)
     fill(cr, GOLD)
 
 
@@ -450,25 +482,44 @@ def apple_core(cr):
     fill(cr, RED)
     cr.arc_negative(0, -38, 20, math.pi, 0)
     fill(cr, RED)
-    cr.move_to(0, 46)
-    cr.line_to(4, 56)
+    cr.move_to(0, 42)
+    cr.line_to(4, 49)
     stroke(cr, WOOD, 4)
 
 
 def fish_bone(cr):
-    cr.move_to(-34, 0)
-    cr.line_to(30, 0)
-    stroke(cr, rgb("#e8e8e0"), 5)
-    for x in range(-24, 24, 10):
-        cr.move_to(x, -16)
-        cr.line_to(x + 4, 16)
-        stroke(cr, rgb("#e8e8e0"), 4)
-    ellipse(cr, 34, 0, 12, 12)
-    fill_stroke(cr, rgb("#f0f0e8"), GREY, 2)
-    poly(cr, [(-34, 0), (-46, 14), (-46, -14)])
-    fill_stroke(cr, rgb("#f0f0e8"), GREY, 2)
-    ellipse(cr, 38, 3, 2.5, 2.5)
+    """A fish skeleton: head with an eye, spine, ribs and tail, outlined so that it shows on
+    the pale floors too."""
+    bone, edge = rgb("#fbfaf2"), rgb("#5a5a66")
+
+    def bones(colour, extra):
+        cr.move_to(-30, 0)
+        cr.line_to(22, 0)
+        stroke(cr, colour, 5 + extra)
+        for i, x in enumerate(range(-20, 20, 9)):
+            h = 17 - abs(i - 2) * 2
+            cr.move_to(x + 5, h)
+            cr.curve_to(x, h * 0.5, x, -h * 0.5, x + 5, -h)
+            stroke(cr, colour, 3.5 + extra)
+
+    bones(edge, 3)
+    bones(bone, 0)
+    # Tail fin.
+    poly(cr, [(-28, 0), (-46, 16), (-40, 0), (-46, -16)])
+    fill_stroke(cr, bone, edge, 2.5)
+    # Head.
+    cr.move_to(20, 14)
+    cr.curve_to(40, 16, 48, 4, 48, 0)
+    cr.curve_to(48, -4, 40, -16, 20, -14)
+    cr.close_path()
+    fill_stroke(cr, bone, edge, 2.5)
+    cr.move_to(28, 12)
+    cr.curve_to(24, 4, 24, -4, 28, -12)
+    stroke(cr, edge, 2)
+    ellipse(cr, 37, 4, 4, 4)
     fill(cr, INK)
+    ellipse(cr, 38, 5, 1.3, 1.3)
+    fill(cr, WHITE)
 
 
 def bottle(cr):
@@ -543,12 +594,38 @@ def sock(cr):
 
 
 def tin(cr):
-    ellipse(cr, 0, 0, 36, 14)
-    fill_stroke(cr, rgb("#c8ccd6"), darker(GREY, 0.3), 2.5)
-    ellipse(cr, 0, 2, 28, 9)
-    fill(cr, rgb("#e0e4ec"))
-    poly(cr, [(20, 8), (44, 30), (30, 34), (12, 10)])
-    fill_stroke(cr, rgb("#d8dce6"), darker(GREY, 0.3), 2)
+    """An empty food tin on its side: a ribbed body with a label, the open end showing its
+    hollow and the lid bent back."""
+    metal, edge = rgb("#c8ccd6"), darker(GREY, 0.45)
+    # Body from the closed end (left) to the open end (right).
+    cr.move_to(-30, 22)
+    cr.line_to(20, 22)
+    cr.line_to(20, -22)
+    cr.line_to(-30, -22)
+    cr.close_path()
+    fill_stroke(cr, metal, edge, 2.5)
+    cr.rectangle(-26, -14, 42, 28)
+    fill(cr, rgb("#ff8a3a"))
+    ellipse(cr, -5, 0, 9, 9)
+    fill(cr, rgb("#fff3a0"))
+    for x in (-30, -22, 12, 20):
+        cr.move_to(x, 22)
+        cr.line_to(x, -22)
+        stroke(cr, darker(metal, 0.2), 1.5)
+    ellipse(cr, -30, 0, 6, 22)
+    fill_stroke(cr, lighter(metal, 0.2), edge, 2)
+    # The open end and its dark hollow.
+    ellipse(cr, 20, 0, 7, 22)
+    fill_stroke(cr, lighter(metal, 0.3), edge, 2.5)
+    ellipse(cr, 20, 0, 4.5, 18)
+    fill(cr, rgb("#4a4452"))
+    # The lid, still hinged at the rim, bent back.
+    cr.save()
+    cr.translate(22, 18)
+    cr.rotate(-0.5)
+    ellipse(cr, 10, 6, 13, 5)
+    fill_stroke(cr, lighter(metal, 0.35), edge, 2)
+    cr.restore()
 
 
 def eggshell(cr):
@@ -624,7 +701,7 @@ def balloon(k):
     cr = p.local()
     # string
     cr.move_to(0, -16)
-    cr.curve_to(-8, -30, 8, -42, 0, -56)
+    cr.curve_to(-8, -30, 8, -42, 0, -52)
     stroke(cr, rgb("#8a7080"), 1.5)
     cr.move_to(0, -12)
     cr.curve_to(-36, 6, -32, 54, 0, 54)
@@ -774,24 +851,41 @@ def foam():
 BIN = rgb("#4cb8a0")
 
 
+# The bin is drawn a tenth smaller than its pictures, about their centre, lid included.
+BIN_SCALE = 0.9
+
+
+def bin_space(p):
+    cr = p.design(130, -30)
+    cr.translate(130, -30)
+    cr.scale(BIN_SCALE, BIN_SCALE)
+    cr.translate(-130, 30)
+    return cr
+
+
 def dustbin():
     out = []
     # Back and front share a picture centred at (130, -30); the opening is an ellipse at y = 62.
     back = Picture("Cleaning_Dustbin_Back.png", 170, 200)
-    cr = back.design(130, -30)
+    cr = bin_space(back)
     ellipse(cr, 130, 62, 74, 14)
     fill(cr, darker(BIN, 0.55))
+    # The inside of the back wall, up to the far half of the rim.
     cr.move_to(56, 62)
     cr.line_to(68, -130)
     cr.line_to(192, -130)
     cr.line_to(204, 62)
-    cr.arc(130, 62, 74, 0, math.pi)
+    cr.save()
+    cr.translate(130, 62)
+    cr.scale(1, 14 / 74.0)
+    cr.arc(0, 0, 74, 0, math.pi)
+    cr.restore()
     cr.close_path()
     fill(cr, darker(BIN, 0.45))
     out.append(back)
 
     front = Picture("Cleaning_Dustbin_Front.png", 170, 200)
-    cr = front.design(130, -30)
+    cr = bin_space(front)
     # front wall: from the rim's front edge down
     cr.move_to(56, 62)
     cr.curve_to(56, 48, 204, 48, 204, 62)
@@ -814,6 +908,7 @@ def dustbin():
 
     cover = Picture("Cleaning_Dustbin_Cover.png", 170, 44)
     cr = cover.local()
+    cr.scale(BIN_SCALE, BIN_SCALE)
     ellipse(cr, 0, -6, 80, 13)
     fill_stroke(cr, lighter(BIN, 0.15), darker(BIN, 0.4), 3)
     cr.move_to(-80, -6)

@@ -5,9 +5,10 @@ import math
 
 import cairo
 
-from . import room
+from . import data, room
 from .common import (Picture, Rand, rgb, mix, lighter, darker, fill, stroke, fill_stroke, rrect,
-                     ellipse, poly, star, heart, flower, vgradient, text, shadow_ellipse, WHITE,
+                     ellipse, poly, star, heart, flower, vgradient, text, fit_into, shadow_ellipse,
+                     WHITE,
                      INK, GOLD, WOOD, PINK, ROSE, LILAC, MINT, SKY, LEMON, PEACH, RED, BLUE,
                      GREEN, PURPLE, ORANGE, TEAL, GREY)
 
@@ -137,6 +138,10 @@ TOOLS = {
 }
 
 
+# The tools are drawn a little smaller than their pictures so that nothing reaches the edge.
+USE_SCALE = {"dusting": 0.82}
+
+
 def draw_fitted(cr, draw, size, box, rotate=0.0):
     """Draw a tool (designed at its Use_ size) scaled into a square box."""
     w, h = size
@@ -152,7 +157,9 @@ def tools():
     out = []
     for name, (size, draw) in TOOLS.items():
         p = Picture("Cleaning_Use_%s.png" % name, *size)
-        draw(p.local())
+        cr = p.local()
+        cr.scale(USE_SCALE.get(name, 0.9), USE_SCALE.get(name, 0.9))
+        draw(cr)
         out.append(p)
     icons = {"Hand": "hand", "Broom": "broom", "Spray": "spray", "wiper": "wiper",
              "dusting": "dusting"}
@@ -162,12 +169,12 @@ def tools():
         cr = p.local()
         ellipse(cr, 0, 0, 47, 47)
         fill_stroke(cr, lighter(LEMON, 0.5), GOLD, 3)
-        draw_fitted(cr, draw, size, 92 if name in ("broom", "dusting") else 80,
+        draw_fitted(cr, draw, size, 84 if name in ("broom", "dusting") else 80,
                     -0.5 if name == "broom" else 0.0)
         out.append(p)
     p = Picture("Cleaning_Hint_panel.png", 130, 130)
     cr = p.local()
-    star(cr, 0, 0, 64, 52, n=12)
+    star(cr, 0, 0, 62, 50, n=12)
     fill_stroke(cr, rgb("#ff9cc6"), darker(ROSE, 0.3), 3)
     ellipse(cr, 0, 0, 52, 52)
     fill_stroke(cr, WHITE, darker(ROSE, 0.2), 2)
@@ -199,7 +206,7 @@ def word_picture(name, w, h, word, draw_icon, icon_size=None, icon_rot=0.0):
     """A small picture of the thing with its word underneath (or beside it when wide)."""
     p = Picture(name, w, h)
     cr = p.local()
-    rrect(cr, -w / 2.0 + 1, -h / 2.0 + 1, w - 2, h - 2, 10)
+    rrect(cr, -w / 2.0 + 2, -h / 2.0 + 2, w - 4, h - 4, 10)
     fill_stroke(cr, rgb("#ffffff"), rgb("#f2a7c5"), 2)
     wide = w > 100
     if wide:
@@ -210,8 +217,8 @@ def word_picture(name, w, h, word, draw_icon, icon_size=None, icon_rot=0.0):
         text(cr, word, 22, 0, 19, ROSE, flip=True, max_w=w - 62)
     else:
         cr.save()
-        cr.translate(0, 8)
-        draw_icon(cr, 34)
+        cr.translate(0, 7)
+        draw_icon(cr, 30)
         cr.restore()
         text(cr, word, 0, -h / 2.0 + 9, 12, ROSE, flip=True, max_w=w - 6)
     return p
@@ -225,10 +232,10 @@ def tool_icon(name, rot=0.0):
     return icon
 
 
-def box_icon(draw):
+def box_icon(draw, extent=100.0):
     def icon(cr, box):
         cr.save()
-        cr.scale(box / 100.0, box / 100.0)
+        cr.scale(box / extent, box / extent)
         draw(cr)
         cr.restore()
     return icon
@@ -278,7 +285,7 @@ def word_pictures():
         ("Cleaning_Text_spray.png", first, "spray", tool_icon("spray")),
         ("Cleaning_Text_wiper.png", first, "squeegee", tool_icon("wiper")),
         ("Cleaning_Text_dusting.png", first, "duster", tool_icon("dusting", -0.4)),
-        ("Cleaning_Text_pop_hand.png", first, "finger", box_icon(tap_hand)),
+        ("Cleaning_Text_pop_hand.png", first, "finger", box_icon(tap_hand, 115.0)),
         ("Cleaning_Text_carpet.png", second, "carpet", room_icon(carpet, (10, 5, 560, 140))),
         ("Cleaning_Text_window-dust.png", second, "window", room_icon(dusty, (0, 0, 160, 310))),
         ("Cleaning_Text_window-spray.png", second, "window", room_icon(foamy, (0, 0, 160, 310))),
@@ -470,7 +477,7 @@ def level_panels():
     for k, (pic, crop) in enumerate(pieces, start=1):
         b = Picture("Decoration_Panel_%d.png" % k, 100, 100)
         cr = b.local()
-        rrect(cr, -48, -48, 96, 96, 18)
+        rrect(cr, -46, -46, 92, 92, 18)
         fill_stroke(cr, WHITE, rgb("#8a63c9"), 3)
         cr.save()
         rrect(cr, -42, -42, 84, 84, 14)
@@ -488,21 +495,84 @@ def level_panels():
 # ---------------------------------------------------------------- screens
 
 def title_art(cr, x, y, size, sub=None):
-    poly(cr, [(x - 60, y + size * 0.55), (x - 66, y + size * 0.95), (x - 30, y + size * 0.72),
-              (x, y + size * 1.05), (x + 30, y + size * 0.72), (x + 66, y + size * 0.95),
-              (x + 60, y + size * 0.55)])
+    """The game's name under a crown, with a line under it when sub is given."""
+    w = size * 0.55
+    poly(cr, [(x - w, y + size * 0.55), (x - w * 1.1, y + size * 0.95), (x - w * 0.5, y + size * 0.72),
+              (x, y + size * 1.05), (x + w * 0.5, y + size * 0.72), (x + w * 1.1, y + size * 0.95),
+              (x + w, y + size * 0.55)])
     fill_stroke(cr, GOLD, darker(GOLD, 0.4), 3)
+    for cx, cy in ((x - w * 1.1, y + size * 0.95), (x, y + size * 1.05), (x + w * 1.1, y + size * 0.95)):
+        ellipse(cr, cx, cy, size * 0.05, size * 0.05)
+        fill_stroke(cr, rgb("#ff5e9a"), darker(GOLD, 0.4), 2)
     text(cr, "Brisella", x, y, size, rgb("#ff5e9a"), outline=WHITE, outline_w=size * 0.16,
          flip=True)
     text(cr, "Brisella", x, y, size, rgb("#ff5e9a"), outline=rgb("#9b2c5c"), outline_w=2,
          flip=True)
     if sub:
-        text(cr, sub, x, y - size * 0.8, size * 0.36, rgb("#7d4ab0"), outline=WHITE,
-             outline_w=4, flip=True)
+        text(cr, sub, x, y - size * 0.85, size * 0.4, rgb("#7d4ab0"), outline=WHITE,
+             outline_w=5, flip=True)
+
+
+def title_picture(name, w, h, size, sub=None):
+    p = Picture(name, w, h)
+    fit_into(p, lambda cr: title_art(cr, 0, 0, size, sub), margin=6)
+    return p
+
+
+def splash_castle(cr, cx, base, s):
+    """A fairy-tale castle: a keep with a gate, four towers with pointed roofs and flags."""
+    wall, shade, roof = rgb("#f7c6e0"), rgb("#e6a5c8"), rgb("#b77fe0")
+    edge = darker(wall, 0.35)
+
+    def tower(x, tw, th, flag):
+        cr.rectangle(x - tw / 2, base, tw, th)
+        fill_stroke(cr, wall, edge, 2.5)
+        cr.rectangle(x + tw * 0.18, base, tw * 0.32, th)
+        fill(cr, (shade[0], shade[1], shade[2], 0.5))
+        for i in range(3):
+            cr.rectangle(x - tw / 2 + i * tw * 0.4, base + th, tw * 0.2, 10 * s)
+            fill_stroke(cr, wall, edge, 2)
+        poly(cr, [(x - tw / 2 - 10 * s, base + th + 4 * s), (x + tw / 2 + 10 * s, base + th + 4 * s),
+                  (x, base + th + tw * 1.25)])
+        fill_stroke(cr, roof, darker(roof, 0.35), 2.5)
+        tip = base + th + tw * 1.25
+        cr.move_to(x, tip)
+        cr.line_to(x, tip + 26 * s)
+        stroke(cr, INK, 2)
+        poly(cr, [(x, tip + 26 * s), (x + 22 * s, tip + 19 * s), (x, tip + 12 * s)])
+        fill(cr, flag)
+        rrect(cr, x - 8 * s, base + th * 0.55, 16 * s, 28 * s, 8 * s)
+        fill_stroke(cr, rgb("#fff3a0"), edge, 2)
+
+    # Back towers, then the keep, then the front towers.
+    tower(cx - 120 * s, 64 * s, 225 * s, rgb("#ff5e9a"))
+    tower(cx + 120 * s, 64 * s, 225 * s, rgb("#3da5ff"))
+    kw, kh = 200 * s, 190 * s
+    cr.rectangle(cx - kw / 2, base, kw, kh)
+    fill_stroke(cr, lighter(wall, 0.2), edge, 2.5)
+    for i in range(7):
+        if i % 2 == 0:
+            cr.rectangle(cx - kw / 2 + i * kw / 7, base + kh, kw / 7, 14 * s)
+            fill_stroke(cr, lighter(wall, 0.2), edge, 2)
+    heart(cr, cx, base + kh * 0.72, 16 * s)
+    fill(cr, rgb("#ff5e9a"))
+    # The gate: an arch with planks.
+    cr.move_to(cx - 38 * s, base)
+    cr.line_to(cx - 38 * s, base + 70 * s)
+    cr.arc_negative(cx, base + 70 * s, 38 * s, math.pi, 0)
+    cr.line_to(cx + 38 * s, base)
+    cr.close_path()
+    fill_stroke(cr, rgb("#9a5ab8"), darker(rgb("#9a5ab8"), 0.4), 2.5)
+    for dx in (-13, 13):
+        cr.move_to(cx + dx * s, base)
+        cr.line_to(cx + dx * s, base + 100 * s)
+        stroke(cr, darker(rgb("#9a5ab8"), 0.3), 2)
+    tower(cx - 190 * s, 80 * s, 200 * s, GOLD)
+    tower(cx + 190 * s, 80 * s, 200 * s, GOLD)
 
 
 def dreamy_background(name, w, h, seed, with_castle=True):
-    p = Picture(name, w, h)
+    p = Picture(name, w, h, bleed="lrtb")
     cr = p.pixels()
     vgradient(cr, 0, h, rgb("#ffd9ec"), rgb("#c9e9ff"))
     cr.rectangle(0, 0, w, h)
@@ -522,16 +592,7 @@ def dreamy_background(name, w, h, seed, with_castle=True):
              rot=r.uniform(0, 1))
         fill(cr, (1, 1, 1, 0.8))
     if with_castle:
-        base = -h / 2.0 + h * 0.22
-        for cx, tw, th in ((-w * 0.3, 70, 200), (-w * 0.15, 90, 260), (w * 0.15, 90, 260),
-                           (w * 0.3, 70, 200)):
-            cr.rectangle(cx - tw / 2, base, tw, th)
-            fill(cr, rgb("#f7c6e0"))
-            poly(cr, [(cx - tw / 2 - 10, base + th), (cx + tw / 2 + 10, base + th),
-                      (cx, base + th + 90)])
-            fill(cr, rgb("#c58fe0"))
-        cr.rectangle(-w * 0.3, base, w * 0.6, 160)
-        fill(cr, rgb("#f9d5e8"))
+        splash_castle(cr, 0, -h / 2.0 + h * 0.2, min(w, h) / 768.0 * 1.05)
     cr.move_to(-w / 2, -h / 2)
     cr.line_to(-w / 2, -h / 2 + h * 0.2)
     cr.curve_to(-w * 0.2, -h / 2 + h * 0.3, w * 0.2, -h / 2 + h * 0.12, w / 2, -h / 2 + h * 0.24)
@@ -544,30 +605,27 @@ def dreamy_background(name, w, h, seed, with_castle=True):
     return p
 
 
-LANGUAGES = [  # button number -> (code, name written on the button)
-    ("ZH", "Chinese"), ("FR", "Français"), ("DE", "Deutsch"), ("ES", "Español"),
-    ("RU", "Русский"), ("KO", "Korean"), ("JA", "Japanese"), ("NL", "Nederlands"),
-    ("AR", "Arabic"), ("HI", "Hindi"), ("EN", "English"),
-]
+# The chooser's buttons in order: the code written large, the language's own name under it.
+LANGUAGES = [("ZH", data.ZH), ("FR", data.FR), ("DE", data.DE), ("ES", data.ES), ("RU", data.RU),
+             ("KO", data.KO), ("JA", data.JA), ("NL", data.NL), ("AR", data.AR), ("HI", data.HI),
+             ("EN", data.ENGLISH)]
 
-TITLES = [("Chinese(Simplified)", "Chinese"), ("Engilsi", "English"), ("French", "Français"),
-          ("German", "Deutsch"), ("Spanish", "Español"), ("Dutch", "Nederlands"),
-          ("Russian", "Русский"), ("Korean", "Korean"), ("Japanese", "Japanese"),
-          ("Arabic", "Arabic"), ("Hindi", "Hindi")]
+# The title pictures by the names the chooser loads ("Engilsi" is the game's own spelling).
+TITLES = [("Chinese(Simplified)", data.ZH), ("Engilsi", data.ENGLISH), ("French", data.FR),
+          ("German", data.DE), ("Spanish", data.ES), ("Dutch", data.NL), ("Russian", data.RU),
+          ("Korean", data.KO), ("Japanese", data.JA), ("Arabic", data.AR), ("Hindi", data.HI)]
 
 
 def screens():
     out = []
     p = dreamy_background("MS_bg.png", 1024, 768, 1)
     out.append(p)
-    p = Picture("MS_Title13.png", 560, 230)
-    title_art(p.local(), 0, -10, 120)
-    out.append(p)
+    out.append(title_picture("MS_Title13.png", 560, 230, 120))
     p = dreamy_background("splash_abc_landscape.png", 1024, 768, 2)
-    title_art(p.local(), 0, 170, 130, "Tidy up the princess's room!")
+    title_art(p.local(), 0, 250, 110, "Tidy up the princess's room!")
     out.append(p)
     p = dreamy_background("splash_abc_portarit.png", 768, 1024, 3)
-    title_art(p.local(), 0, 260, 120, "Tidy up the princess's room!")
+    title_art(p.local(), 0, 330, 100, "Tidy up the princess's room!")
     out.append(p)
     p = dreamy_background("Loading_Bgipad.png", 1024, 768, 4, with_castle=False)
     out.append(p)
@@ -578,10 +636,9 @@ def screens():
         ellipse(cr, 36 * math.cos(a), 36 * math.sin(a), 4 + i * 0.6, 4 + i * 0.6)
         fill(cr, mix(rgb("#ffd0e4"), rgb("#e0407a"), i / 11.0))
     out.append(p)
-    for file_part, word in TITLES:
-        p = Picture("Title_%s.png" % file_part, 600, 200)
-        title_art(p.local(), 0, 0, 110, word)
-        out.append(p)
+    for file_part, language in TITLES:
+        out.append(title_picture("Title_%s.png" % file_part, 600, 200, 110,
+                                 data.LANGUAGE_NAMES[language]))
 
     # Popups.
     p = Picture("Complete_PopupBg.png", 700, 620)
@@ -604,7 +661,7 @@ def screens():
     rrect(cr, 10, 10, 520, 620, 30)
     fill_stroke(cr, (1, 1, 1, 0.55), rgb("#b48fe8"), 6)
     out.append(p)
-    p = Picture("EP_Transparent_Bg.png", 1024, 768)
+    p = Picture("EP_Transparent_Bg.png", 1024, 768, bleed="lrtb")
     cr = p.pixels()
     cr.rectangle(0, 0, 1024, 768)
     fill(cr, (0.1, 0.02, 0.08, 0.6))
@@ -624,7 +681,8 @@ def screens():
         out.append(p)
     palette = [RED, BLUE, ORANGE, GOLD, rgb("#3c6fd0"), TEAL, ROSE, ORANGE, GREEN,
                rgb("#ff9933"), PURPLE]
-    for k, (code, name) in enumerate(LANGUAGES):
+    for k, (code, language) in enumerate(LANGUAGES):
+        name = data.LANGUAGE_NAMES[language]
         p = Picture("Language_%d.png" % k, 240, 240)
         cr = p.local()
         c = palette[k]
@@ -640,7 +698,7 @@ def screens():
         out.append(p)
 
     # The round-fade transition: black with a small soft hole that opens to the whole window.
-    p = Picture("FxTransitionRoundFade.png", 1100, 840)
+    p = Picture("FxTransitionRoundFade.png", 1100, 840, bleed="lrtb")
     cr = p.pixels()
     g = cairo.RadialGradient(550, 420, 34, 550, 420, 44)
     g.add_color_stop_rgba(0, 0, 0, 0, 0)

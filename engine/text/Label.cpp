@@ -3,6 +3,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <fribidi.h>
+#include <hb-ft.h>
+#include <hb.h>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -20,13 +24,32 @@
 
 namespace engine {
 
-namespace {
-
-// ---- Fonts: one FreeType library and one face per file, for the life of the process ----
-struct Font {
+// One face of a font file, with its HarfBuzz font; kept for the life of the process.
+struct LabelFace {
+    std::string path;
     std::vector<uint8_t> bytes;
     FT_Face face = nullptr;
+    hb_font_t* hb = nullptr;
+    int px = 0; // the pixel size both are set to now
+
+    LabelFace() = default;
+    LabelFace(const LabelFace&) = delete;
+    LabelFace& operator=(const LabelFace&) = delete;
+    ~LabelFace() {
+        if (hb) hb_font_destroy(hb);
+        if (face) FT_Done_Face(face);
+    }
+
+    void setSize(int size) {
+        if (size == px) return;
+        FT_Set_Pixel_Sizes(face, 0, FT_UInt(size));
+        hb_ft_font_changed(hb);
+        px = size;
+    }
+    bool has(char32_t cp) const { return FT_Get_Char_Index(face, FT_ULong(cp)) != 0; }
 };
+
+namespace {
 
 FT_Library library() {
     static FT_Library lib = [] {
@@ -37,11 +60,15 @@ FT_Library library() {
     return lib;
 }
 
-Font* fontFor(const std::string& path) {
-    static std::map<std::string, std::unique_ptr<Font>> fonts;
-    auto it = fonts.find(path);
+// A face by file path (and face number, for font collections); a file that cannot be read
+// is reported once and stays null.
+LabelFace* fontFor(const std::string& path, int faceIndex = 0) {
+    static std::map<std::string, std::unique_ptr<LabelFace>> fonts;
+    std::string key = path + "#" + std::to_string(faceIndex);
+    auto it = fonts.find(key);
     if (it != fonts.end()) return it->second.get();
     if (!library()) return nullptr;
+    std::unique_ptr<LabelFace>& slot = fonts[key];
     // Read directly: system fonts live outside the game's search paths.
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -50,13 +77,17 @@ Font* fontFor(const std::string& path) {
         logError("Label: cannot load font \"%s\": file not found", path.c_str());
         return nullptr;
     }
-    auto f = std::make_unique<Font>();
+    auto f = std::make_unique<LabelFace>();
+    f->path = path;
     f->bytes = std::move(data);
-    if (FT_New_Memory_Face(library(), f->bytes.data(), FT_Long(f->bytes.size()), 0, &f->face) != 0) {
+    if (FT_New_Memory_Face(library(), f->bytes.data(), FT_Long(f->bytes.size()), faceIndex, &f->face) != 0) {
         logError("Label: cannot load font \"%s\": not a font FreeType can read", path.c_str());
         return nullptr;
     }
-    return (fonts[path] = std::move(f)).get();
+    f->hb = hb_ft_font_create_referenced(f->face);
+    f->setSize(12);
+    slot = std::move(f);
+    return slot.get();
 }
 
 bool fileExists(const std::string& p) {
@@ -66,11 +97,53 @@ bool fileExists(const std::string& p) {
 
 const std::string kLiberation = "/usr/share/fonts/truetype/liberation2/";
 const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/";
+const std::string kNotoTrueType = "/usr/share/fonts/truetype/noto/";
+const std::string kNotoOpenType = "/usr/share/fonts/opentype/noto/";
 
-// Glyphs a font lacks are taken from DejaVu Sans when it has them.
-Font* fallbackFont() {
-    static Font* f = fileExists(kDejaVu + "DejaVuSans.ttf") ? fontFor(kDejaVu + "DejaVuSans.ttf") : nullptr;
-    return f;
+// The faces a label falls back on, in order. The pack holds trimmed copies under their
+// own names; Debian's full fonts serve when the pack is not on the search paths.
+struct Fallback {
+    const char* packed;
+    std::string installed;
+    int faceIndex; // in the installed file (the CJK collection holds JP, KR, SC, TC, HK)
+};
+const Fallback kFallbacks[] = {
+    {"NotoSansArabic-Regular.ttf", kNotoTrueType + "NotoSansArabic-Regular.ttf", 0},
+    {"NotoSansDevanagari-Regular.ttf", kNotoTrueType + "NotoSansDevanagari-Regular.ttf", 0},
+    {"NotoSansCJKsc-Regular.otf", kNotoOpenType + "NotoSansCJK-Regular.ttc", 2},
+    {nullptr, kDejaVu + "DejaVuSans.ttf", 0},
+};
+
+// A face of the chain, found by path now and read only when a character needs it (the CJK
+// collection that Debian installs is large). A packed copy that cannot be read gives way to
+// Debian's.
+struct ChainFace {
+    std::string packed, installed;
+    int faceIndex = 0;
+    LabelFace* face = nullptr;
+    bool loaded = false;
+
+    const std::string& path() const { return packed.empty() ? installed : packed; }
+    LabelFace* get() {
+        if (!loaded) {
+            if (!packed.empty()) face = fontFor(packed);
+            if (!face && !installed.empty()) face = fontFor(installed, faceIndex);
+        }
+        loaded = true;
+        return face;
+    }
+};
+
+std::vector<ChainFace> fallbackChain() {
+    std::vector<ChainFace> out;
+    for (const Fallback& f : kFallbacks) {
+        ChainFace c;
+        if (f.packed) c.packed = FileUtils::getInstance().fullPathForFilename(f.packed);
+        if (fileExists(f.installed)) c.installed = f.installed;
+        c.faceIndex = f.faceIndex;
+        if (!c.path().empty()) out.push_back(c);
+    }
+    return out;
 }
 
 std::u32string decodeUtf8(const std::string& s) {
@@ -97,21 +170,104 @@ std::u32string decodeUtf8(const std::string& s) {
     return out;
 }
 
-// The face that has the glyph (the label's own, else the fallback), sized.
-FT_Face faceFor(FT_Face primary, char32_t cp, int px) {
-    if (FT_Get_Char_Index(primary, FT_ULong(cp)) != 0) return primary;
-    Font* fb = fallbackFont();
-    if (fb && fb->face != primary && FT_Get_Char_Index(fb->face, FT_ULong(cp)) != 0) {
-        FT_Set_Pixel_Sizes(fb->face, 0, FT_UInt(px));
-        return fb->face;
-    }
-    return primary;
+bool isNeutralScript(hb_script_t s) {
+    return s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN;
 }
 
-float advanceOf(FT_Face primary, char32_t cp, int px) {
-    FT_Face f = faceFor(primary, cp, px);
-    if (FT_Load_Char(f, FT_ULong(cp), FT_LOAD_DEFAULT) != 0) return 0.f;
-    return float(f->glyph->advance.x) / 64.f;
+// A paragraph split into runs that share a bidi level, a face and a script: the units that
+// HarfBuzz shapes.
+struct Run {
+    size_t start, end;
+    int level;
+    LabelFace* face;
+    hb_script_t script;
+};
+
+struct Paragraph {
+    std::u32string text;
+    std::vector<Run> runs;
+    std::vector<float> advance;   // per character, at the layout size
+    std::vector<bool> breakable;  // a line may start at this character (a cluster start)
+};
+
+Paragraph itemize(std::u32string text, LabelFace* primary, std::vector<ChainFace>& chain) {
+    Paragraph p;
+    p.text = std::move(text);
+    const size_t n = p.text.size();
+    if (n == 0) return p;
+    std::vector<FriBidiLevel> levels(n, 0);
+    {
+        std::vector<FriBidiCharType> types(n);
+        std::vector<FriBidiBracketType> brackets(n);
+        const auto* str = reinterpret_cast<const FriBidiChar*>(p.text.data());
+        fribidi_get_bidi_types(str, FriBidiStrIndex(n), types.data());
+        fribidi_get_bracket_types(str, FriBidiStrIndex(n), types.data(), brackets.data());
+        FriBidiParType base = FRIBIDI_PAR_ON;
+        if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), FriBidiStrIndex(n), &base,
+                                                levels.data()) == 0)
+            std::fill(levels.begin(), levels.end(), FriBidiLevel(0));
+    }
+    hb_unicode_funcs_t* uni = hb_unicode_funcs_get_default();
+    // Scripts: a neutral character (space, punctuation, mark) joins the script around it.
+    std::vector<hb_script_t> scripts(n);
+    hb_script_t last = HB_SCRIPT_COMMON;
+    for (size_t i = 0; i < n; ++i) {
+        hb_script_t s = hb_unicode_script(uni, hb_codepoint_t(p.text[i]));
+        if (!isNeutralScript(s)) last = s;
+        scripts[i] = last;
+    }
+    size_t firstReal = 0;
+    while (firstReal < n && isNeutralScript(scripts[firstReal])) ++firstReal;
+    for (size_t i = 0; i < firstReal && firstReal < n; ++i) scripts[i] = scripts[firstReal];
+    // Faces: a neutral character stays in the face before it when that face has it.
+    LabelFace* current = nullptr;
+    for (size_t i = 0; i < n; ++i) {
+        char32_t cp = p.text[i];
+        hb_script_t s = hb_unicode_script(uni, hb_codepoint_t(cp));
+        LabelFace* face = nullptr;
+        if (current && isNeutralScript(s) && current->has(cp)) face = current;
+        if (!face && primary->has(cp)) face = primary;
+        for (size_t k = 0; !face && k < chain.size(); ++k)
+            if (LabelFace* f = chain[k].get(); f && f->has(cp)) face = f;
+        if (!face) face = current ? current : primary;
+        current = face;
+        if (!p.runs.empty() && p.runs.back().face == face && p.runs.back().level == int(levels[i]) &&
+            p.runs.back().script == scripts[i]) {
+            p.runs.back().end = i + 1;
+        } else {
+            p.runs.push_back(Run{i, i + 1, int(levels[i]), face, scripts[i]});
+        }
+    }
+    return p;
+}
+
+// Shapes characters [from, to) of a run, with the whole paragraph as context.
+hb_buffer_t* shape(const Paragraph& p, const Run& run, size_t from, size_t to, int px) {
+    hb_buffer_t* buf = hb_buffer_create();
+    hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(p.text.data()), int(p.text.size()),
+                        unsigned(from), int(to - from));
+    hb_buffer_set_direction(buf, (run.level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_set_script(buf, run.script);
+    hb_buffer_guess_segment_properties(buf);
+    run.face->setSize(px);
+    hb_shape(run.face->hb, buf, nullptr, 0);
+    return buf;
+}
+
+void measure(Paragraph& p, int px) {
+    p.advance.assign(p.text.size(), 0.f);
+    p.breakable.assign(p.text.size(), false);
+    for (const Run& run : p.runs) {
+        hb_buffer_t* buf = shape(p, run, run.start, run.end, px);
+        unsigned count = 0;
+        hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
+        hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
+        for (unsigned g = 0; g < count; ++g) {
+            p.advance[info[g].cluster] += float(pos[g].x_advance) / 64.f;
+            p.breakable[info[g].cluster] = true;
+        }
+        hb_buffer_destroy(buf);
+    }
 }
 
 } // namespace
@@ -215,59 +371,120 @@ void Label::setSystemFontSize(float size) {
 }
 
 void Label::relayout() {
-    Font* font = fontFor(_fontPath);
-    if (!font) return;
-    FT_Face face = font->face;
-    std::u32string text = decodeUtf8(_text);
+    LabelFace* primary = fontFor(_fontPath);
+    if (!primary) return;
+    std::vector<ChainFace> chain = fallbackChain();
     float boxW = _dimensions.width, boxH = _dimensions.height;
 
-    auto layoutAt = [&](int px) {
-        FT_Set_Pixel_Sizes(face, 0, FT_UInt(px));
-        _lineHeight = float(face->size->metrics.height) / 64.f;
-        _ascender = float(face->size->metrics.ascender) / 64.f;
-        _lines.clear();
+    std::vector<Paragraph> paragraphs;
+    {
+        std::u32string all = decodeUtf8(_text);
+        size_t from = 0;
+        for (;;) {
+            size_t nl = all.find(U'\n', from);
+            paragraphs.push_back(itemize(all.substr(from, nl == std::u32string::npos ? nl : nl - from), primary, chain));
+            if (nl == std::u32string::npos) break;
+            from = nl + 1;
+        }
+    }
+
+    // Line metrics from every face the text uses, so that tall scripts keep their marks.
+    auto metricsAt = [&](int px) {
+        float asc = 0.f, desc = 0.f, height = 0.f;
+        std::vector<LabelFace*> used{primary};
+        for (const Paragraph& p : paragraphs)
+            for (const Run& r : p.runs)
+                if (std::find(used.begin(), used.end(), r.face) == used.end()) used.push_back(r.face);
+        for (LabelFace* f : used) {
+            f->setSize(px);
+            const FT_Size_Metrics& m = f->face->size->metrics;
+            asc = std::max(asc, float(m.ascender) / 64.f);
+            desc = std::max(desc, -float(m.descender) / 64.f);
+            if (f == primary) height = float(m.height) / 64.f;
+        }
+        _ascender = asc;
+        _lineHeight = std::max(height, asc + desc);
+    };
+
+    // Lines as ranges of a paragraph's characters, then shaped in screen order.
+    auto shapeLine = [&](const Paragraph& p, size_t from, size_t to, int px) {
         Line line;
-        float wordStartWidth = 0.f;
-        size_t wordStart = 0;
-        for (char32_t cp : text) {
-            if (cp == U'\n') {
-                _lines.push_back(line);
-                line = Line();
-                wordStart = 0;
-                continue;
-            }
-            float adv = advanceOf(face, cp, px);
-            FT_Set_Pixel_Sizes(face, 0, FT_UInt(px));
-            if (boxW > 0 && line.width + adv > boxW && cp != U' ' && !line.text.empty()) {
-                // Wrap at the last space of the line, or break the word when it has none.
-                if (wordStart > 0) {
-                    Line rest;
-                    rest.text = line.text.substr(wordStart);
-                    rest.width = line.width - wordStartWidth;
-                    line.text.resize(wordStart);
-                    line.width = wordStartWidth;
-                    while (!line.text.empty() && line.text.back() == U' ') {
-                        line.text.pop_back();
-                        line.width -= advanceOf(face, U' ', px);
-                        FT_Set_Pixel_Sizes(face, 0, FT_UInt(px));
-                    }
-                    _lines.push_back(line);
-                    line = rest;
-                } else {
-                    _lines.push_back(line);
-                    line = Line();
+        std::vector<Run> runs;
+        for (const Run& r : p.runs) {
+            size_t a = std::max(r.start, from), b = std::min(r.end, to);
+            if (a < b) runs.push_back(Run{a, b, r.level, r.face, r.script});
+        }
+        // Reverse every stretch at or above each level, from the highest down to the lowest odd one.
+        int maxLevel = 0, minOdd = 1000;
+        for (const Run& r : runs) {
+            maxLevel = std::max(maxLevel, r.level);
+            if (r.level & 1) minOdd = std::min(minOdd, r.level);
+        }
+        for (int lvl = maxLevel; lvl >= minOdd && lvl > 0; --lvl) {
+            for (size_t i = 0; i < runs.size();) {
+                if (runs[i].level < lvl) {
+                    ++i;
+                    continue;
                 }
-                wordStart = 0;
-            }
-            if (line.text.empty() && cp == U' ' && !_lines.empty() && boxW > 0) continue;
-            line.text.push_back(cp);
-            line.width += adv;
-            if (cp == U' ') {
-                wordStart = line.text.size();
-                wordStartWidth = line.width;
+                size_t j = i;
+                while (j < runs.size() && runs[j].level >= lvl) ++j;
+                std::reverse(runs.begin() + long(i), runs.begin() + long(j));
+                i = j;
             }
         }
-        _lines.push_back(line);
+        for (const Run& r : runs) {
+            hb_buffer_t* buf = shape(p, r, r.start, r.end, px);
+            unsigned count = 0;
+            hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
+            hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
+            for (unsigned g = 0; g < count; ++g) {
+                Glyph gl;
+                gl.face = r.face;
+                gl.index = info[g].codepoint;
+                gl.character = int(info[g].cluster);
+                gl.advance = float(pos[g].x_advance) / 64.f;
+                gl.offsetX = float(pos[g].x_offset) / 64.f;
+                gl.offsetY = float(pos[g].y_offset) / 64.f;
+                line.width += gl.advance;
+                line.glyphs.push_back(gl);
+            }
+            hb_buffer_destroy(buf);
+        }
+        return line;
+    };
+
+    auto layoutAt = [&](int px) {
+        metricsAt(px);
+        _lines.clear();
+        for (Paragraph& p : paragraphs) {
+            measure(p, px);
+            const size_t n = p.text.size();
+            size_t lineStart = 0, wordStart = 0; // wordStart 0: no space on the line yet
+            float width = 0.f;
+            for (size_t i = 0; i < n; ++i) {
+                char32_t cp = p.text[i];
+                float adv = p.advance[i];
+                if (boxW > 0 && width + adv > boxW && cp != U' ' && i > lineStart && p.breakable[i]) {
+                    // Wrap at the last space of the line, or break the word when it has none.
+                    size_t end = wordStart > lineStart ? wordStart : i;
+                    size_t next = end;
+                    while (end > lineStart && p.text[end - 1] == U' ') --end;
+                    _lines.push_back(shapeLine(p, lineStart, end, px));
+                    lineStart = next;
+                    wordStart = lineStart;
+                    width = 0.f;
+                    for (size_t k = lineStart; k < i; ++k) width += p.advance[k];
+                }
+                if (i == lineStart && cp == U' ' && !_lines.empty() && boxW > 0) {
+                    ++lineStart; // a wrapped line does not start with a space
+                    wordStart = lineStart;
+                    continue;
+                }
+                width += adv;
+                if (cp == U' ') wordStart = i + 1;
+            }
+            _lines.push_back(shapeLine(p, lineStart, n, px));
+        }
         float maxW = 0.f;
         for (const Line& l : _lines) maxW = std::max(maxW, l.width);
         _textSize = Size(std::ceil(maxW), std::ceil(_lineHeight * float(_lines.size())));
@@ -279,7 +496,6 @@ void Label::relayout() {
         auto fits = [&] {
             bool wOk = boxW <= 0 || _textSize.width <= boxW;
             bool hOk = boxH <= 0 || _textSize.height <= boxH;
-            // A wrapped word that was broken in the middle does not fit either.
             return wOk && hOk;
         };
         while (px > 1 && !fits()) layoutAt(--px);
@@ -289,18 +505,42 @@ void Label::relayout() {
     _textureDirty = true;
 }
 
+int Label::getMissingGlyphCount() const {
+    int missing = 0;
+    for (const Line& l : _lines)
+        for (const Glyph& g : l.glyphs) missing += g.index == 0 ? 1 : 0;
+    return missing;
+}
+
+std::vector<int> Label::getGlyphCharacters(int line) const {
+    std::vector<int> out;
+    if (line < 0 || line >= int(_lines.size())) return out;
+    for (const Glyph& g : _lines[size_t(line)].glyphs) out.push_back(g.character);
+    return out;
+}
+
+std::vector<std::string> Label::getGlyphFonts(int line) const {
+    std::vector<std::string> out;
+    if (line < 0 || line >= int(_lines.size())) return out;
+    for (const Glyph& g : _lines[size_t(line)].glyphs) out.push_back(g.face ? g.face->path : "");
+    return out;
+}
+
+std::vector<std::string> Label::fallbackFontPaths() {
+    std::vector<std::string> out;
+    for (const ChainFace& f : fallbackChain()) out.push_back(f.path());
+    return out;
+}
+
 void Label::rasterize() {
     _textureDirty = false;
-    Font* font = fontFor(_fontPath);
     int w = int(std::ceil(_contentSize.width)), h = int(std::ceil(_contentSize.height));
-    if (!font || w <= 0 || h <= 0 || w > Image::kMaxSide || h > Image::kMaxSide) {
+    if (!fontFor(_fontPath) || w <= 0 || h <= 0 || w > Image::kMaxSide || h > Image::kMaxSide) {
         if (_texture) _texture->release();
         _texture = nullptr;
         return;
     }
-    FT_Face face = font->face;
     int px = int(_renderSize);
-    FT_Set_Pixel_Sizes(face, 0, FT_UInt(px));
     Image img(w, h);
     img.setPremultiplied(true);
     float totalH = _lineHeight * float(_lines.size());
@@ -313,29 +553,31 @@ void Label::rasterize() {
         float x = _hAlign == TextHAlignment::LEFT     ? 0.f
                   : _hAlign == TextHAlignment::CENTER ? (float(w) - line.width) / 2.f
                                                       : float(w) - line.width;
-        int baseline = int(std::lround(top + _lineHeight * float(li) + _ascender));
-        for (char32_t cp : line.text) {
-            FT_Face f = faceFor(face, cp, px);
-            if (FT_Load_Char(f, FT_ULong(cp), FT_LOAD_RENDER) != 0) continue;
-            FT_GlyphSlot g = f->glyph;
-            const FT_Bitmap& bm = g->bitmap;
-            int ox = int(std::lround(x)) + g->bitmap_left, oy = baseline - g->bitmap_top;
-            if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
-                for (unsigned r = 0; r < bm.rows; ++r) {
-                    int yy = oy + int(r);
-                    if (yy < 0 || yy >= h) continue;
-                    for (unsigned c = 0; c < bm.width; ++c) {
-                        int xx = ox + int(c);
-                        if (xx < 0 || xx >= w) continue;
-                        uint8_t cov = bm.buffer[r * unsigned(std::abs(bm.pitch)) + c];
-                        uint8_t* p = &pixels[(size_t(yy) * size_t(w) + size_t(xx)) * 4];
-                        uint8_t v = std::max(p[3], cov);
-                        p[0] = p[1] = p[2] = p[3] = v;
+        float baseline = std::round(top + _lineHeight * float(li) + _ascender);
+        for (const Glyph& gl : line.glyphs) {
+            LabelFace* f = const_cast<LabelFace*>(gl.face);
+            f->setSize(px);
+            if (FT_Load_Glyph(f->face, gl.index, FT_LOAD_RENDER) == 0) {
+                FT_GlyphSlot g = f->face->glyph;
+                const FT_Bitmap& bm = g->bitmap;
+                int ox = int(std::lround(x + gl.offsetX)) + g->bitmap_left;
+                int oy = int(std::lround(baseline - gl.offsetY)) - g->bitmap_top;
+                if (bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
+                    for (unsigned r = 0; r < bm.rows; ++r) {
+                        int yy = oy + int(r);
+                        if (yy < 0 || yy >= h) continue;
+                        for (unsigned c = 0; c < bm.width; ++c) {
+                            int xx = ox + int(c);
+                            if (xx < 0 || xx >= w) continue;
+                            uint8_t cov = bm.buffer[r * unsigned(std::abs(bm.pitch)) + c];
+                            uint8_t* p = &pixels[(size_t(yy) * size_t(w) + size_t(xx)) * 4];
+                            uint8_t v = std::max(p[3], cov);
+                            p[0] = p[1] = p[2] = p[3] = v;
+                        }
                     }
                 }
             }
-            x += float(g->advance.x) / 64.f;
-            if (f != face) FT_Set_Pixel_Sizes(face, 0, FT_UInt(px));
+            x += gl.advance;
         }
     }
     if (_texture && _texture->getPixelsWide() == w && _texture->getPixelsHigh() == h) {

@@ -1,6 +1,11 @@
 // Text labels drawn with FreeType: from a TrueType file (resolved through FileUtils) or
 // from a system font name mapped to a font that Debian installs.
 //
+// Text is shaped with HarfBuzz (joining, marks, kerning) and laid out right to left where
+// FriBidi says so, the paragraph's direction coming from its first strong letter. A
+// character the label's font lacks comes from the first face of the fallback chain that
+// has it (fallbackFontPaths()); only a character no face has shows the missing-glyph box.
+//
 // Content size: the box (dimensions) when one is given, else the measured text; a box
 // of width 0 fits the text's width, height 0 its height. Text wraps at spaces to a box
 // of non-zero width. Anchor (0.5, 0.5). Font sizes are in points, one pixel each.
@@ -15,6 +20,7 @@
 namespace engine {
 
 class Texture2D;
+struct LabelFace;
 
 enum class TextHAlignment { LEFT, CENTER, RIGHT };
 enum class TextVAlignment { TOP, CENTER, BOTTOM };
@@ -39,6 +45,11 @@ public:
     // The font file used for a system font name ("Arial", "Arial Rounded MT Bold", ...):
     // Liberation fonts, DejaVu when those are missing; "" when neither is installed.
     static std::string systemFontPath(const std::string& fontName);
+    // The fallback chain, in the order faces are tried: Noto faces for Arabic, Devanagari
+    // and Chinese, Japanese and Korean, each found by its file name in the search paths
+    // (the asset pack packs them) or else where Debian installs it, then DejaVu Sans.
+    // Faces found in neither place are left out; a face is read when a character needs it.
+    static std::vector<std::string> fallbackFontPaths();
 
     // ---- Text and look ----
     void setString(const std::string& text);
@@ -71,6 +82,13 @@ public:
     int getStringNumLines() const { return int(_lines.size()); }
     // The measured text (before any box), in points.
     const Size& getTextSize() const { return _textSize; }
+    // Glyphs that no face of the chain has, drawn as missing-glyph boxes.
+    int getMissingGlyphCount() const;
+    // For each glyph of a line, left to right on screen: the index of the character it
+    // comes from, counted in code points from the start of the line's paragraph.
+    std::vector<int> getGlyphCharacters(int line) const;
+    // The font file each glyph of a line is drawn from, left to right.
+    std::vector<std::string> getGlyphFonts(int line) const;
 
     void draw(Renderer* renderer, const AffineTransform& world) override;
     void visit(Renderer* renderer, const AffineTransform& parentTransform) override;
@@ -92,8 +110,15 @@ private:
     Color4B _textColor = Color4B::WHITE;
     BlendFunc _blend = BlendFunc::ALPHA_PREMULTIPLIED;
 
+    // A shaped glyph in a line, in screen order; positions in pixels at the rendering size.
+    struct Glyph {
+        const LabelFace* face = nullptr;
+        unsigned index = 0; // 0: the face's missing-glyph box
+        int character = 0;
+        float advance = 0.f, offsetX = 0.f, offsetY = 0.f;
+    };
     struct Line {
-        std::u32string text;
+        std::vector<Glyph> glyphs;
         float width = 0.f;
     };
     std::vector<Line> _lines;

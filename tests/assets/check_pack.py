@@ -6,6 +6,12 @@ Every asset name written in the game's sources (string literals ending in .png, 
 expansion over its range when the range is known, else at least one match. The pack's own
 references (particle textures, atlas pages, atlas regions used by skeletons) must resolve, and
 manifest.json must list every picture with its true pixel size.
+
+The other checks, one per --check: no picture's drawing runs into its canvas edge unless the
+manifest says it bleeds there (edges); every text of the strings table can be drawn from the
+pack's own fonts, and every packed Noto face has its licence (glyphs); every voice is heard,
+at the pack's loudness, for as long as its words need, saying its file name's words with the
+name's typing errors corrected, and the music stays under the voices (voices).
 """
 import argparse
 import json
@@ -15,6 +21,12 @@ import re
 import struct
 import sys
 import tempfile
+
+import cairo
+
+# The generator's loudness measure (a sibling of this folder's parent: assets/gen).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets"))
+from gen import loudness  # noqa: E402
 
 EXTENSIONS = (".png", ".mp3", ".plist", ".json", ".atlas", ".ttf")
 
@@ -229,6 +241,123 @@ def check_pack_files(pack, files):
     return problems
 
 
+# ---------------------------------------------------------------- pictures stay inside
+
+def edge_touches(path, bleed, threshold=128):
+    """The sides (not in bleed) where a drawn pixel touches the picture's edge."""
+    surface = cairo.ImageSurface.create_from_png(path)
+    w, h, stride = surface.get_width(), surface.get_height(), surface.get_stride()
+    data = surface.get_data()
+    sides = {"t": [(x, 0) for x in range(w)], "b": [(x, h - 1) for x in range(w)],
+             "l": [(0, y) for y in range(h)], "r": [(w - 1, y) for y in range(h)]}
+    return [side for side, pts in sides.items() if side not in bleed
+            and any(data[y * stride + x * 4 + 3] >= threshold for x, y in pts)]
+
+
+def check_edges(pack):
+    with open(os.path.join(pack, "manifest.json"), encoding="utf-8") as fh:
+        pictures = json.load(fh)["pictures"]
+    names = {"t": "top", "b": "bottom", "l": "left", "r": "right"}
+    problems = []
+    for name, info in sorted(pictures.items()):
+        for side in edge_touches(os.path.join(pack, name), info.get("bleed", "")):
+            problems.append("%s: the drawing runs into the %s edge" % (name, names[side]))
+    return problems
+
+
+# ---------------------------------------------------------------- every language's glyphs
+
+# The faces a label can draw from, all in the pack: the two game fonts and the Noto faces
+# the engine falls back on, each with the licence that must travel with it.
+PACK_FONTS = ["decorative-demibold.ttf", "bubble_sharp.ttf"]
+NOTO_FONTS = {"NotoSansArabic-Regular.ttf": "NotoSans-LICENSE.txt",
+              "NotoSansDevanagari-Regular.ttf": "NotoSans-LICENSE.txt",
+              "NotoSansCJKsc-Regular.otf": "NotoSansCJK-LICENSE.txt"}
+# The chooser's languages by index: zh, fr, de, es, ru, ko, ja, nl, ar, hi, en.
+LANGUAGES = [54, 19, 10, 15, 41, 29, 26, 34, 2, 21, 13]
+
+
+def check_glyphs(pack):
+    from fontTools.ttLib import TTFont
+    problems, cmaps = [], []
+    for name in PACK_FONTS + list(NOTO_FONTS):
+        path = os.path.join(pack, name)
+        if not os.path.exists(path):
+            problems.append("%s is not in the pack" % name)
+            continue
+        cmaps.append(set(TTFont(path, lazy=True).getBestCmap()))
+    for name, licence in sorted(NOTO_FONTS.items()):
+        path = os.path.join(pack, licence)
+        text = open(path, encoding="utf-8").read() if os.path.exists(path) else ""
+        if "SIL OPEN FONT LICENSE" not in text.upper():
+            problems.append("%s: its licence %s is missing or is not the font licence"
+                            % (name, licence))
+    with open(os.path.join(pack, "MultiLanguage.plist"), "rb") as fh:
+        table = plistlib.load(fh)
+    for key in STRING_KEYS:
+        for lang in LANGUAGES:
+            text = table.get(key, [])[lang] if len(table.get(key, [])) > lang else ""
+            if lang != 13 and text == key:
+                problems.append("MultiLanguage.plist: %r has no translation for language %d"
+                                % (key, lang))
+            for ch in sorted(set(text)):
+                if not any(ord(ch) in c for c in cmaps):
+                    problems.append("MultiLanguage.plist: %r in language %d needs U+%04X, which no"
+                                    " font of the pack has" % (key, lang, ord(ch)))
+    return problems
+
+
+# ---------------------------------------------------------------- voices
+
+VOICE_LUFS = -16.0
+# The typing errors of the voice files' names and what their voices say instead.
+NAME_FIXES = {"OBJETS": "OBJECTS", "QUEEGEE": "SQUEEGEE", "WOOHOO": "WOO HOO"}
+# Speech takes between these many seconds a word, plus the pauses around it.
+WORD_SECONDS = (0.18, 0.7)
+PAUSES = 0.4
+MUSIC = ["MAIN SCREEN.mp3", "LEVEL SCREEN.mp3"]
+
+
+def words_of(text):
+    return re.sub(r"[^A-Z' ]", " ", text.upper()).split()
+
+
+def check_voices(pack, sox="sox"):
+    with open(os.path.join(pack, "manifest.json"), encoding="utf-8") as fh:
+        voices = json.load(fh).get("voices", {})
+    problems = []
+    if len(voices) < 20:
+        problems.append("manifest.json lists %d voices; the game has 22" % len(voices))
+    for name, info in sorted(voices.items()):
+        path = os.path.join(pack, name)
+        said = words_of(info["words"])
+        if not name.startswith("Girl_"):
+            expected = words_of(" ".join(NAME_FIXES.get(w, w) for w in words_of(name[:-4])))
+            if said != expected:
+                problems.append("%s: says %r, its name says %r" % (name, " ".join(said),
+                                                                   " ".join(expected)))
+        if loudness.peak(sox, path) < 0.05:
+            problems.append("%s: silent" % name)
+            continue
+        level = loudness.lufs(sox, path)
+        if abs(level - VOICE_LUFS) > 2.0:
+            problems.append("%s: %.1f LUFS, more than 2 LU from %.0f" % (name, level, VOICE_LUFS))
+        seconds, n = loudness.duration(sox, path), len(said)
+        low, high = n * WORD_SECONDS[0], n * WORD_SECONDS[1] + PAUSES
+        if not low <= seconds <= high:
+            problems.append("%s: lasts %.2f s; %d words need %.2f to %.2f s"
+                            % (name, seconds, n, low, high))
+    for name in MUSIC:
+        level = loudness.lufs(sox, os.path.join(pack, name))
+        if level > VOICE_LUFS - 4.0:
+            problems.append("%s: %.1f LUFS is not well under the voices (%.0f)"
+                            % (name, level, VOICE_LUFS))
+    return problems
+
+
+CHECKS = {"edges": check_edges, "glyphs": check_glyphs, "voices": check_voices}
+
+
 def check(pack, sources):
     if not os.path.isdir(pack):
         return ["the pack %s does not exist; build the 'assets' target first" % pack]
@@ -253,6 +382,16 @@ def self_test(pack):
         ('"C1.json", "C1.atlas"', False),
     ]
     failures = []
+    # The edge check sees a drawing that runs out of its picture, and lets a bleed side be.
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "clipped.png")
+        surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, 20, 20)
+        cr = cairo.Context(surface)
+        cr.arc(10, 2, 5, 0, 6.3)
+        cr.fill()
+        surface.write_to_png(path)
+        if edge_touches(path, "") != ["t"] or edge_touches(path, "t") != []:
+            failures.append("edge check missed a drawing cut off at the top")
     for code, should_fail in cases:
         with tempfile.TemporaryDirectory() as tmp:
             with open(os.path.join(tmp, "Scene.cpp"), "w") as f:
@@ -270,8 +409,19 @@ def main():
     ap.add_argument("--pack", required=True)
     ap.add_argument("--sources", required=True)
     ap.add_argument("--self-test", action="store_true")
+    ap.add_argument("--check", choices=sorted(CHECKS))
+    ap.add_argument("--sox", default="sox")
     a = ap.parse_args()
-    problems = self_test(a.pack) if a.self_test else check(a.pack, a.sources)
+    if not os.path.isdir(a.pack):
+        problems = ["the pack %s does not exist; build the 'assets' target first" % a.pack]
+    elif a.self_test:
+        problems = self_test(a.pack)
+    elif a.check == "voices":
+        problems = check_voices(a.pack, a.sox)
+    elif a.check:
+        problems = CHECKS[a.check](a.pack)
+    else:
+        problems = check(a.pack, a.sources)
     for p in problems:
         print(p)
     if problems:
