@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(emscripten chromium libstb-dev dpkg-dev)
-SOURCES=(freetype pugixml)
+SOURCES=(freetype pugixml harfbuzz fribidi)
 SRC_DIR=build-web-src
 
 missing=()

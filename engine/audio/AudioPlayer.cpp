@@ -42,6 +42,12 @@ RecordingAudioPlayer& AudioPlayer::useRecordingBackend() {
 
 bool AudioPlayer::useMixerBackend(int channels) {
     _backend.reset();
+#ifdef BRISELLA_WEB
+    // The browser has no mixer: its player is installed with setBackend().
+    (void)channels;
+    _backend = std::make_unique<RecordingAudioPlayer>();
+    return false;
+#else
     auto mixer = MixerAudioPlayer::open(channels);
     if (!mixer) {
         _backend = std::make_unique<RecordingAudioPlayer>();
@@ -49,6 +55,7 @@ bool AudioPlayer::useMixerBackend(int channels) {
     }
     _backend = std::move(mixer);
     return true;
+#endif
 }
 
 void AudioPlayer::setBackend(std::unique_ptr<AudioBackend> backend) {
@@ -57,6 +64,10 @@ void AudioPlayer::setBackend(std::unique_ptr<AudioBackend> backend) {
 }
 
 RecordingAudioPlayer* AudioPlayer::recording() { return dynamic_cast<RecordingAudioPlayer*>(_backend.get()); }
+#ifdef BRISELLA_WEB
+MixerAudioPlayer* AudioPlayer::mixer() { return nullptr; }
+#else
 MixerAudioPlayer* AudioPlayer::mixer() { return dynamic_cast<MixerAudioPlayer*>(_backend.get()); }
+#endif
 
 } // namespace engine

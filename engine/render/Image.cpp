@@ -1,6 +1,20 @@
 #include "engine/render/Image.h"
 
+#ifdef BRISELLA_WEB
+// The web build decodes and encodes PNG through stb (no libpng for WebAssembly here).
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Weverything"
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#include <stb/stb_image.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb/stb_image_write.h>
+#pragma clang diagnostic pop
+#else
 #include <png.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -71,6 +85,18 @@ std::unique_ptr<Image> Image::loadFromPngData(const uint8_t* data, size_t size, 
         logError("Image: cannot load \"%s\": %s", name.c_str(), why.c_str());
         return nullptr;
     }
+#ifdef BRISELLA_WEB
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(data, int(size), &w, &h, &channels, 4);
+    if (!pixels) {
+        logError("Image: cannot load \"%s\": %s", name.c_str(), stbi_failure_reason());
+        return nullptr;
+    }
+    auto decoded = std::make_unique<Image>(w, h);
+    std::memcpy(decoded->_pixels.data(), pixels, decoded->_pixels.size());
+    stbi_image_free(pixels);
+    return decoded;
+#else
     png_image img;
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
@@ -88,6 +114,7 @@ std::unique_ptr<Image> Image::loadFromPngData(const uint8_t* data, size_t size, 
     }
     png_image_free(&img);
     return out;
+#endif
 }
 
 std::vector<uint8_t> Image::encodePng(bool withAlpha) const {
@@ -98,6 +125,17 @@ std::vector<uint8_t> Image::encodePng(bool withAlpha) const {
         for (size_t i = 0, n = size_t(_width) * _height; i < n; ++i) std::memcpy(&rgb[i * 3], &src[i * 4], 3);
         src = rgb.data();
     }
+#ifdef BRISELLA_WEB
+    std::vector<uint8_t> out;
+    if (_width <= 0 || _height <= 0) return out;
+    auto append = [](void* ctx, void* bytes, int n) {
+        auto* v = static_cast<std::vector<uint8_t>*>(ctx);
+        v->insert(v->end(), static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + n);
+    };
+    int comp = withAlpha ? 4 : 3;
+    if (!stbi_write_png_to_func(append, &out, _width, _height, comp, src, _width * comp)) out.clear();
+    return out;
+#else
     png_image img;
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
@@ -114,6 +152,7 @@ std::vector<uint8_t> Image::encodePng(bool withAlpha) const {
     else out.resize(bytes);
     png_image_free(&img);
     return out;
+#endif
 }
 
 bool Image::saveToPath(const std::string& path, bool withAlpha) const {

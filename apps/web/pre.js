@@ -1,0 +1,27 @@
+// Runs before the game starts: the settings folder /persist lives in the browser's
+// IndexedDB, read back before main() so that a reload or a new browser finds what the
+// game stored. Module.brisellaPersist() writes it through; a write asked for during
+// another one runs after it.
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function() {
+  FS.mkdir("/persist");
+  FS.mount(IDBFS, {}, "/persist");
+  addRunDependency("persist");
+  FS.syncfs(true, function(err) {
+    if (err) console.warn("web: the stored settings cannot be read: " + err);
+    removeRunDependency("persist");
+  });
+  var busy = false, again = false;
+  Module.brisellaPersist = function() {
+    if (busy) { again = true; return; }
+    busy = true;
+    FS.syncfs(false, function(err) {
+      busy = false;
+      if (err) console.warn("web: the settings cannot be stored: " + err);
+      Module.brisellaPersisted = (Module.brisellaPersisted || 0) + 1;
+      if (again) { again = false; Module.brisellaPersist(); }
+    });
+  };
+  // A page that goes away keeps what was written last.
+  window.addEventListener("pagehide", function() { Module.brisellaPersist(); });
+});

@@ -1,0 +1,214 @@
+// The game in a browser: a WebGL canvas that fills the page, Web Audio, the settings in the
+// browser's IndexedDB (mounted at /persist by pre.js before this runs), the asset pack
+// preloaded at /assets. The page's address may name the first scene (?scene=hidden); the
+// main screen otherwise. A few exported functions let the page's tests look inside.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/GameApp.h"
+#include "app/SceneTable.h"
+#include "engine/audio/AudioPlayer.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/web/WebAudioPlayer.h"
+#include "engine/platform/web/WebCanvas.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/GLView.h"
+#include "engine/scene/Scene.h"
+#include "engine/storage/SettingsStore.h"
+#include "levels/CleaningView.h"
+#include "levels/DecorationView.h"
+#include "levels/HiddenView.h"
+#include "scenes/ExitPopup.h"
+#include "scenes/LanguageSelection.h"
+#include "scenes/MainScreen.h"
+#include "scenes/SplashActivity.h"
+
+using namespace engine;
+
+namespace {
+
+struct Page {
+    WebCanvas* canvas = nullptr;
+    double lastMs = 0;
+    size_t syncedFlushes = 0;
+    bool hidden = false;
+    bool drawn = false;
+};
+Page g_page;
+
+// The settings file lives in IndexedDB: a flush is written through to it at once.
+EM_JS(void, web_persist_sync, (), {
+    if (Module.brisellaPersist) Module.brisellaPersist();
+});
+
+// When the first frame was drawn, in milliseconds since the page was asked for.
+EM_JS(void, web_mark_first_frame, (), {
+    Module.brisellaFirstFrameMs = performance.now();
+});
+
+EM_JS(char*, web_first_scene, (), {
+    var name = new URLSearchParams(location.search).get("scene") || "main";
+    var n = lengthBytesUTF8(name) + 1;
+    var p = _malloc(n);
+    stringToUTF8(name, p, n);
+    return p;
+});
+
+EM_JS(char*, web_language, (), {
+    var code = ((navigator.languages && navigator.languages[0]) || navigator.language || "en").toLowerCase();
+    var n = lengthBytesUTF8(code) + 1;
+    var p = _malloc(n);
+    stringToUTF8(code, p, n);
+    return p;
+});
+
+std::string takeString(char* p) {
+    std::string s = p ? p : "";
+    std::free(p);
+    return s;
+}
+
+void frame(void*) {
+    double now = emscripten_get_now();
+    double dt = (now - g_page.lastMs) / 1000.0;
+    g_page.lastMs = now;
+    // A tab that slept does not fast-forward the game.
+    if (dt > 0.1) dt = 0.1;
+    if (dt < 0) dt = 0;
+    g_page.canvas->fitToPage();
+    Director::getInstance()->mainLoop(float(dt));
+    if (!g_page.drawn) {
+        g_page.drawn = true;
+        web_mark_first_frame();
+    }
+    size_t flushes = SettingsStore::getInstance().flushCount();
+    if (flushes != g_page.syncedFlushes) {
+        g_page.syncedFlushes = flushes;
+        web_persist_sync();
+    }
+}
+
+EM_BOOL visibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    Application* app = Application::getInstance();
+    if (e->hidden && !g_page.hidden) app->applicationDidEnterBackground();
+    else if (!e->hidden && g_page.hidden) app->applicationWillEnterForeground();
+    g_page.hidden = e->hidden;
+    return false;
+}
+
+// The running game scene's name in the scene table, "" for none.
+std::string runningSceneName() {
+    Scene* s = Director::getInstance()->getRunningScene();
+    if (!s) return "";
+    for (Node* child : s->getChildren()) {
+        if (dynamic_cast<MainScreen*>(child)) return "main";
+        if (dynamic_cast<HiddenView*>(child)) return "hidden";
+        if (dynamic_cast<CleaningView*>(child)) return "cleaning";
+        if (dynamic_cast<DecorationView*>(child)) return "decoration";
+        if (dynamic_cast<SplashActivity*>(child)) return "splash";
+        if (dynamic_cast<LanguageSelection*>(child)) return "language";
+        if (dynamic_cast<ExitPopup*>(child)) return "exit";
+    }
+    return "other";
+}
+
+Node* runningLayer() {
+    Scene* s = Director::getInstance()->getRunningScene();
+    return s && !s->getChildren().empty() ? s->getChildren().front() : nullptr;
+}
+
+std::string point(Node* n) {
+    char buf[64];
+    Vec2 p = n && n->getParent() ? n->getParent()->convertToWorldSpace(n->getPosition()) : Vec2();
+    std::snprintf(buf, sizeof buf, "[%.1f,%.1f]", double(p.x), double(p.y));
+    return buf;
+}
+
+} // namespace
+
+// What the page's tests read: the scene, the frame count, and in the hidden-object level
+// where each object and slot is (design units, y upwards) and how many were found.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* brisella_web_state() {
+    static std::string out;
+    Director* d = Director::getInstance();
+    Node* layer = runningLayer();
+    out = "{\"scene\":\"" + runningSceneName() + "\",\"frames\":" + std::to_string(d->getTotalFrames()) +
+          ",\"children\":" + std::to_string(layer ? layer->getChildrenCount() : 0);
+    if (auto* hidden = dynamic_cast<HiddenView*>(layer)) {
+        out += ",\"found\":" + std::to_string(hidden->getFoundCount());
+        std::string objects, slots;
+        for (int k = 1; k <= HiddenView::kObjectCount; ++k) {
+            objects += (k > 1 ? "," : "") + point(hidden->getObject(k));
+            slots += (k > 1 ? "," : "") + point(hidden->getSlot(k));
+        }
+        out += ",\"objects\":[" + objects + "],\"slots\":[" + slots + "]";
+    }
+    out += "}";
+    return out.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void brisella_web_set_setting(const char* key, int value) {
+    SettingsStore& store = SettingsStore::getInstance();
+    store.setIntegerForKey(key, value);
+    store.flush();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int brisella_web_get_setting(const char* key) {
+    return SettingsStore::getInstance().getIntegerForKey(key, -1);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void brisella_web_preload(const char* file) {
+    AudioPlayer::getInstance()->preloadEffect(file);
+}
+
+int main() {
+    FileUtils& files = FileUtils::getInstance();
+    files.setSearchPaths({"/assets"});
+    files.setWritablePath("/persist");
+
+    std::string language = takeString(web_language());
+    Application::setLanguageCodeProvider([language] { return language; });
+
+    engineAppInit();
+    Application* app = Application::getInstance();
+    app->initGLContextAttrs();
+
+    std::unique_ptr<WebCanvas> canvas = WebCanvas::create("#canvas");
+    if (!canvas) return 1;
+    g_page.canvas = canvas.get();
+    Director* director = Director::getInstance();
+    director->setEngineThread();
+    GLView* view = GLView::createWithFrameSize("Brisella", canvas->drawableSize());
+    view->setContext(std::move(canvas));
+    director->setOpenGLView(view);
+    g_page.canvas->fitToPage();
+    g_page.canvas->installInput();
+
+    AudioPlayer::getInstance()->setBackend(std::make_unique<WebAudioPlayer>());
+
+    std::string first = takeString(web_first_scene());
+    bool known = false;
+    for (const SceneEntry& e : sceneTable()) known = known || first == e.name;
+    if (!known) {
+        logError("web: no scene \"%s\" (the scenes are %s); the main screen opens", first.c_str(),
+                 sceneNames().c_str());
+        first = "main";
+    }
+    GameApp::setFirstScene([first] { return createSceneNamed(first); });
+    app->applicationDidFinishLaunching();
+    g_page.syncedFlushes = SettingsStore::getInstance().flushCount();
+    web_persist_sync();
+
+    emscripten_set_visibilitychange_callback(nullptr, false, visibility);
+    g_page.lastMs = emscripten_get_now();
+    emscripten_set_main_loop_arg(frame, nullptr, 0, false);
+    return 0;
+}
