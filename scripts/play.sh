@@ -3,6 +3,19 @@
 # display, otherwise a short headless run that says what it did.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+# --web: build the page and serve it on this machine for a browser.
+if [ "${1:-}" = "--web" ]; then
+  if ! bash scripts/install-deps.sh || ! bash scripts/install-web-deps.sh; then
+    echo "play: could not install the packages; see the lines above for what to do" >&2
+    exit 0
+  fi
+  export NODE_PATH=/usr/share/nodejs
+  if ! { cmake --preset web >/dev/null && cmake --build --preset web -j "$(nproc)" --target brisella-web; }; then
+    echo "play: the web build failed; see the lines above" >&2
+    exit 0
+  fi
+  exec /usr/bin/python3 apps/web/serve.py build-web/apps/web "${BRISELLA_WEB_PORT:-8080}"
+fi
 if ! bash scripts/install-deps.sh; then
   echo "play: could not install the packages; see the lines above for what to do" >&2
   exit 0

@@ -1,7 +1,7 @@
 // Runs before the game starts: the settings folder /persist lives in the browser's
 // IndexedDB, read back before main() so that a reload or a new browser finds what the
 // game stored. Module.brisellaPersist() writes it through; a write asked for during
-// another one runs after it.
+// another one runs after it, and Module.brisellaPersistIdle() says when all are done.
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function() {
   FS.mkdir("/persist");
@@ -22,6 +22,8 @@ Module.preRun.push(function() {
       if (again) { again = false; Module.brisellaPersist(); }
     });
   };
+  // True once everything asked for is written.
+  Module.brisellaPersistIdle = function() { return !busy && !again; };
   // A page that goes away keeps what was written last.
   window.addEventListener("pagehide", function() { Module.brisellaPersist(); });
 });

@@ -149,7 +149,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brisella_web_state() {
             objects += (k > 1 ? "," : "") + point(hidden->getObject(k));
             slots += (k > 1 ? "," : "") + point(hidden->getSlot(k));
         }
-        out += ",\"objects\":[" + objects + "],\"slots\":[" + slots + "]";
+        out += ",\"objects\":[" + objects + "],\"slots\":[" + slots + "],\"menu\":" + point(hidden->getMenuButton());
     }
     out += "}";
     return out.c_str();
@@ -159,6 +159,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void brisella_web_set_setting(const char* key, i
     SettingsStore& store = SettingsStore::getInstance();
     store.setIntegerForKey(key, value);
     store.flush();
+    g_page.syncedFlushes = store.flushCount();
+    web_persist_sync();
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int brisella_web_get_setting(const char* key) {

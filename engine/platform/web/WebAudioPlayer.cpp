@@ -98,7 +98,7 @@ EM_JS(void, web_audio_load, (const char* name, const uint8_t* bytes, int size), 
                      [file, "the browser cannot decode it (" + (e && e.message ? e.message : e) + ")"]);
     };
     try {
-        A.ctx.decodeAudioData(data, done, fail);
+        A.ctx.decodeAudioData(data).then(done, fail);
     } catch (e) {
         fail(e);
     }

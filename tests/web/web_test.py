@@ -1,0 +1,272 @@
+"""The game's page in headless Chromium: it draws, takes touches, clicks and the back key,
+plays into the hidden-object level, keeps a setting across a reload and a new browser, and
+decodes its voices. Run as: web_test.py --page FOLDER [TestName ...]; exits 77 (skipped)
+with a line saying why when Chromium is missing."""
+
+import argparse
+import math
+import sys
+import tempfile
+import shutil
+import time
+import unittest
+
+import cdp
+
+PAGE_DIR = None
+SKIPPED = 77
+DESIGN_W, DESIGN_H = 1024, 768
+
+
+def to_page(p):
+    """A design point (y upwards) in page pixels of the 1024 x 768 viewport (exact fit)."""
+    return p[0] * 1024 / DESIGN_W, (DESIGN_H - p[1]) * 768 / DESIGN_H
+
+
+def mean_colour(at, x, y, r=4):
+    pts = [at(int(x) + dx, int(y) + dy) for dx in range(-r, r + 1) for dy in range(-r, r + 1)]
+    return tuple(sum(c[i] for c in pts) / len(pts) for i in range(3))
+
+
+def median_colour(pts):
+    return tuple(sorted(c[i] for c in pts)[len(pts) // 2] for i in range(3))
+
+
+def colour_distance(a, b):
+    return math.sqrt(sum((a[i] - b[i]) ** 2 for i in range(3)))
+
+
+class PageTest(unittest.TestCase):
+    """A fresh browser and profile per test; a test fails on any warning or error line the
+    game writes unless it declares it with expect_problem()."""
+
+    profile = None
+
+    def setUp(self):
+        self.server = cdp.PageServer(PAGE_DIR)
+        self.browser = cdp.Browser(profile=self.profile)
+        self.expected = []
+
+    def tearDown(self):
+        try:
+            lines = [text for kind, text in self.browser.console
+                     if kind == "exception" or text[:2] in ("W/", "E/", "A/")]
+            unexpected = [l for l in lines if not any(e in l for e in self.expected)]
+            for e in self.expected:
+                self.assertTrue(any(e in l for l in lines), "expected a problem line with %r" % e)
+            self.assertEqual(unexpected, [], "problem lines the test did not expect")
+        finally:
+            self.browser.close()
+            self.server.close()
+
+    def expect_problem(self, text):
+        self.expected.append(text)
+
+    def open(self, scene=None):
+        url = "brisella.html" + ("?scene=" + scene if scene else "")
+        self.browser.navigate(self.server.url(url))
+        self.wait_running()
+
+    def wait_running(self):
+        self.browser.wait_for("typeof Module !== 'undefined' && Module.brisellaFirstFrameMs", 60)
+
+    def state(self):
+        import json
+        return json.loads(self.browser.evaluate("UTF8ToString(Module._brisella_web_state())"))
+
+    def wait_state(self, test, timeout=10.0, what="the state"):
+        deadline = time.monotonic() + timeout
+        while True:
+            s = self.state()
+            if test(s):
+                return s
+            if time.monotonic() > deadline:
+                self.fail("waited %.0f s for %s; last state %s" % (timeout, what, s))
+            time.sleep(0.05)
+
+    def wait_seconds_of_game(self, seconds):
+        """Lets the game run for about that many seconds of its own time (frames at 60)."""
+        start = self.state()["frames"]
+        self.wait_state(lambda s: s["frames"] >= start + int(seconds * 60), timeout=seconds * 10 + 10,
+                        what="%.1f s of game time" % seconds)
+
+    def wait_panel_up(self):
+        """The hidden-object level once its panel has come up from below the screen."""
+        return self.wait_state(lambda s: s.get("slots") and abs(s["slots"][0][1] - 60) < 1, timeout=20,
+                               what="the panel to come up")
+
+    def shot(self):
+        w, h, at = cdp.pixels(self.browser.screenshot())
+        self.assertEqual((w, h), (1024, 768))
+        return at
+
+
+class Drawing(PageTest):
+    def test_hidden_level_draws_room_and_panel(self):
+        self.open("hidden")
+        self.wait_panel_up()
+        at = self.shot()
+        # The striped pink wall at the top, the light panel with its grey silhouettes at the
+        # bottom, the wooden floor between: the room is drawn, not a cleared screen.
+        # Medians along a row, so that a sparkle or a passing object changes nothing.
+        wall = median_colour([at(x, 40) for x in range(300, 1000, 10)])
+        self.assertGreater(wall[0], 200)
+        self.assertGreater(wall[0], wall[1] + 20)
+        panel = median_colour([at(x, 748) for x in range(150, 900, 10)])
+        self.assertGreater(min(panel), 220)
+        colours = {at(x, y) for x in range(0, 1024, 16) for y in range(0, 768, 16)}
+        self.assertGreater(len(colours), 100)
+
+    def test_main_screen_draws(self):
+        self.open()
+        s = self.wait_state(lambda s: s["scene"] == "main", what="the main screen")
+        if s["children"] == 0:
+            self.skipTest("the main screen is still a placeholder on this branch")
+        self.wait_seconds_of_game(2.0)
+        at = self.shot()
+        colours = {at(x, y) for x in range(0, 1024, 16) for y in range(0, 768, 16)}
+        self.assertGreater(len(colours), 50)
+        self.assertNotEqual(at(512, 384), (0, 0, 0))
+
+
+class Playing(PageTest):
+    def test_tap_on_play_reaches_the_hidden_object_level(self):
+        self.open()
+        s = self.wait_state(lambda s: s["scene"] == "main", what="the main screen")
+        if s["children"] == 0:
+            self.skipTest("the main screen is still a placeholder on this branch (no play button)")
+        # Play is locked until the title has spoken (3.41 s).
+        self.wait_seconds_of_game(4.0)
+        self.browser.tap(*to_page((540, 342)))
+        self.wait_state(lambda s: s["scene"] == "hidden", timeout=15, what="the hidden-object level")
+
+    def test_found_object_flies_to_its_slot_and_the_slot_turns_to_colour(self):
+        self.open("hidden")
+        self.wait_state(lambda s: s["scene"] == "hidden")
+        s = self.wait_panel_up()
+        k = 1
+        obj, slot = s["objects"][k - 1], s["slots"][k - 1]
+        before = mean_colour(self.shot(), *to_page(slot))
+        # Input comes on a moment after the level opens: touch until the find counts.
+        deadline = time.monotonic() + 10
+        while self.state()["found"] == 0:
+            self.assertLess(time.monotonic(), deadline, "no touch on the object was taken")
+            self.browser.tap(*to_page(obj), finger=3)
+            time.sleep(0.2)
+        path = []
+        for _ in range(30):
+            path.append(self.state()["objects"][k - 1])
+            time.sleep(0.05)
+        # It lands on its slot (within the slot picture's half width) and stays there.
+        end = self.wait_state(
+            lambda s: math.dist(s["objects"][k - 1], slot) < 15, timeout=10, what="the object at its slot")
+        self.assertGreaterEqual(end["found"], 1)
+        # It flew: positions in between, getting nearer to the slot.
+        dists = [math.dist(p, slot) for p in path]
+        self.assertTrue(any(15 < d < math.dist(obj, slot) - 15 for d in dists), dists)
+        self.assertLessEqual(dists[-1], dists[0])
+        self.wait_seconds_of_game(1.5)
+        after = mean_colour(self.shot(), *to_page(slot))
+        self.assertGreater(colour_distance(before, after), 20, (before, after))
+
+    def test_mouse_click_on_the_menu_button_leads_to_the_main_screen(self):
+        self.open("hidden")
+        s = self.wait_state(lambda s: s["scene"] == "hidden")
+        self.wait_seconds_of_game(1.5)
+        self.browser.click(*to_page(s["menu"]))
+        self.wait_state(lambda s: s["scene"] == "main", timeout=10, what="the main screen")
+
+    def test_escape_and_the_browser_back_gesture_are_the_back_key(self):
+        for press in (lambda b: b.key("Escape", keycode=27), lambda b: b.evaluate("history.back()")):
+            self.open("hidden")
+            self.wait_state(lambda s: s["scene"] == "hidden")
+            # The back key is armed one second after the level opens.
+            self.wait_seconds_of_game(1.5)
+            press(self.browser)
+            self.wait_state(lambda s: s["scene"] == "main", timeout=10, what="the main screen")
+
+
+class Storing(PageTest):
+    def setUp(self):
+        self.profile = tempfile.mkdtemp(prefix="brisella-profile-")
+        super().setUp()
+
+    def tearDown(self):
+        try:
+            super().tearDown()
+        finally:
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+    def store(self, value):
+        # The store writes it through to IndexedDB at once; idle means it is there.
+        self.browser.evaluate("Module.ccall('brisella_web_set_setting', null, ['string', 'number'],"
+                              " ['webTestValue', %d])" % value)
+        self.browser.wait_for("Module.brisellaPersistIdle()", 10)
+
+    def read(self):
+        return self.browser.evaluate(
+            "Module.ccall('brisella_web_get_setting', 'number', ['string'], ['webTestValue'])")
+
+    def test_a_setting_survives_a_reload_and_a_new_browser(self):
+        self.open("hidden")
+        self.assertEqual(self.read(), -1)
+        self.store(7)
+        self.browser.reload()
+        self.wait_running()
+        self.assertEqual(self.read(), 7)
+        self.store(8)
+        # A new browser on the same profile: the page reads what IndexedDB kept.
+        console = self.browser.console
+        self.browser.close()
+        self.browser = cdp.Browser(profile=self.profile)
+        self.browser.console[:0] = console
+        self.open("hidden")
+        self.assertEqual(self.read(), 8)
+
+
+class Sound(PageTest):
+    def test_a_voice_decodes_and_the_audio_starts_on_the_first_touch(self):
+        self.open("hidden")
+        # A browser starts the context suspended until the page is touched (headless
+        # Chromium lets it run at once, so it is suspended here as a tablet's would be).
+        self.browser.evaluate("Module.brisellaAudio.ctx.suspend()")
+        self.assertEqual(self.browser.evaluate("Module.brisellaAudio.ctx.state"), "suspended")
+        self.browser.evaluate("Module.ccall('brisella_web_preload', null, ['string'], ['BRISELLA .mp3'])")
+        self.browser.wait_for("Module.brisellaAudio.decoded.includes('BRISELLA .mp3')", 15)
+        duration = self.browser.evaluate("Module.brisellaAudio.files['BRISELLA .mp3'].buffer.duration")
+        self.assertGreater(duration, 0.3)
+        self.browser.tap(5, 384)
+        self.browser.wait_for("Module.brisellaAudio.ctx.state === 'running'", 10)
+
+    def test_a_missing_or_broken_sound_writes_one_line_and_plays_nothing(self):
+        self.expect_problem('cannot play "no such voice.mp3": file not found')
+        self.expect_problem('cannot play "C1.atlas": the browser cannot decode it')
+        self.open("hidden")
+        for name in ("no such voice.mp3", "no such voice.mp3", "C1.atlas"):
+            self.browser.evaluate("Module.ccall('brisella_web_preload', null, ['string'], ['%s'])" % name)
+        self.browser.wait_for("Module.brisellaAudio.failed.includes('C1.atlas')", 15)
+        self.browser.pump(0.2)
+        lines = [t for _, t in self.browser.console if "cannot play" in t]
+        self.assertEqual(len(lines), 2, lines)
+
+
+def main():
+    global PAGE_DIR
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--page", required=True)
+    args, rest = parser.parse_known_args()
+    PAGE_DIR = args.page
+    if not cdp.find_chromium():
+        print("web tests: skipped, Chromium is not installed (run scripts/install-web-deps.sh)")
+        return SKIPPED
+    prog = unittest.main(argv=[sys.argv[0], "-v", *rest], exit=False)
+    r = prog.result
+    if r.testsRun and len(r.skipped) == r.testsRun:
+        for _, why in r.skipped:
+            print("web tests: skipped, " + why)
+        return SKIPPED
+    return 0 if r.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
