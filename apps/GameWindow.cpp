@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "app/GameApp.h"
@@ -21,31 +22,38 @@ using namespace engine;
 namespace host {
 
 std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options) {
-    engineAppInit();
-    Application* app = Application::getInstance();
-    app->initGLContextAttrs();
-
     SdlWindow::Options o;
     o.title = "Brisella";
     o.size = options.size;
     o.vsync = options.vsync;
     std::unique_ptr<SdlWindow> sdl;
     std::string why;
-    {
-        // One line of our own says what is wrong; the engine's lines stay out of sight.
+    const bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER");
+    if (noDisplay) {
+        why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    } else {
+        // Without a window one line of our own says what is wrong; with one, the engine's
+        // lines are shown after all.
         LogCapture quiet(true);
+        engineAppInit();
+        Application::getInstance()->initGLContextAttrs();
         sdl = SdlWindow::create(o);
-        if (!sdl && !quiet.lines().empty()) why = quiet.lines().back();
-    }
-    // A video driver without a screen would run the game where nobody sees it.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (sdl && driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
-        sdl.reset();
-        why = std::string("only the \"") + driver + "\" video driver";
+        if (!sdl && !quiet.lines().empty()) {
+            why = quiet.lines().back();
+            if (size_t colon = why.find(": "); colon != std::string::npos) why = why.substr(colon + 2);
+        }
+        // A video driver without a screen would run the game where nobody sees it.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (sdl && driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+            sdl.reset();
+            why = std::string("only the \"") + driver + "\" video driver";
+        }
+        if (sdl)
+            for (const std::string& line : quiet.lines()) std::fprintf(stderr, "%s\n", line.c_str());
     }
     if (!sdl) {
         std::fprintf(stderr,
-                     "brisella: no window can be opened (no display? %s); run brisella-headless to play without one\n",
+                     "brisella: no window can be opened (%s); run brisella-headless to play without one\n",
                      why.empty() ? "no reason given" : why.c_str());
         return nullptr;
     }

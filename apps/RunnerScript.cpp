@@ -79,8 +79,9 @@ void parseStep(const json& step, size_t index, Script& script) {
     if (!isNumber(step["at"]) || step["at"].get<double>() < 0)
         throw Fault{"\"at\" must be a number of seconds, 0 or more"};
     std::string kind;
+    if (step.contains("note") && !step["note"].is_string()) throw Fault{"\"note\" must be a string"};
     for (const auto& [key, value] : step.items()) {
-        if (key == "at") continue;
+        if (key == "at" || key == "note") continue;
         if (stepKinds().count(key)) {
             if (!kind.empty()) throw Fault{"a step does one thing: both \"" + kind + "\" and \"" + key + "\""};
             kind = key;
@@ -90,7 +91,7 @@ void parseStep(const json& step, size_t index, Script& script) {
                                   "foreground, native, quit"};
     const std::set<std::string>& allowed = stepKinds().at(kind);
     for (const auto& [key, value] : step.items())
-        if (key != "at" && key != kind && !allowed.count(key))
+        if (key != "at" && key != "note" && key != kind && !allowed.count(key))
             throw Fault{"\"" + key + "\" is not a member of a \"" + kind + "\" step"};
 
     const uint64_t frame = firstFrameAtOrAfter(step["at"].get<double>());
