@@ -300,6 +300,7 @@ TEST_F(RecordingAudioTest, MissingOrUndecodableFilesAreReportedOnceAndPlayNothin
     audio->playBackgroundMusic("voice.wav", true);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        expectProblem(c.line);
         logs().clear();
         EXPECT_EQ(audio->playEffect(c.name), 0u);
         audio->preloadEffect(c.name);

@@ -48,6 +48,7 @@ TEST_F(StorageTest, NoPathOutsideTheSearchPathsIsFormed) {
     EXPECT_EQ(files.fullPathForFilename(assets + "ok.txt"), assets + "ok.txt");
     EXPECT_EQ(files.writablePathFor("../x"), "");
     EXPECT_EQ(files.writablePathFor("dir/x"), "");
+    expectProblem("not writing \"../escape.txt\"");
     EXPECT_FALSE(files.writeFileAtomically("../escape.txt", "x", 1));
     EXPECT_FALSE(std::filesystem::exists(tempDir() + "escape.txt"));
 }
@@ -84,6 +85,8 @@ TEST_F(StorageTest, PropertyListsReadEveryValueType) {
 }
 
 TEST_F(StorageTest, MalformedPropertyListsGiveNothingAndOneLineNamingTheFile) {
+    expectProblem("property list \"bad.plist\": ");
+    expectProblem("property list \"missing.plist\": ");
     struct Case {
         const char* what;
         std::string text;
@@ -143,6 +146,7 @@ TEST_F(StorageTest, FlushedValuesSurviveARestartWithTheirTypes) {
 }
 
 TEST_F(StorageTest, NumbersThatCannotBeWrittenAreRefusedAndNothingElseIsLost) {
+    expectProblem("\"Scale_Ratio\" not stored: ");
     auto& s = SettingsStore::getInstance();
     s.setFloatForKey("Scale_Ratio", 0.9f);
     s.setIntegerForKey("SpineIndex", 3);
@@ -203,6 +207,7 @@ TEST_F(StorageTest, TwoWritersAtOnceNeverBreakTheFile) {
 }
 
 TEST_F(StorageTest, ACorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
+    expectProblem("kept aside as \"settings.json.corrupt\"");
     const std::string bad[] = {"not json at all", "[1, 2, 3]", "{\"a\": 5}", "{\"a\": {\"type\": \"int\", \"value\": \"x\"}}",
                                std::string("\x00\x01\x02", 3)};
     for (const auto& text : bad) {
