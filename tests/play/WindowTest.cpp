@@ -13,6 +13,7 @@
 #include "GameWindow.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
@@ -57,6 +58,7 @@ protected:
     }
     void TearDown() override {
         _game.reset();
+        EXPECT_TRUE(_log.problems().empty()) << ::testing::PrintToString(_log.problems());
         if (!_dir.empty()) enginetest::removeTree(_dir);
     }
     void frames(int n) {
@@ -92,6 +94,7 @@ protected:
         e.window.event = which;
         push(e);
     }
+    engine::LogCapture _log;
     std::string _dir;
     std::unique_ptr<host::GameWindow> _game;
     std::vector<Vec2> _touches;
