@@ -22,6 +22,8 @@
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "app/TransitionRoundFade.h"
+#include "engine/skeleton/SkeletonNode.h"
 #include "engine/text/Label.h"
 
 using json = nlohmann::json;
@@ -53,7 +55,12 @@ public:
         };
         getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, this);
         auto* keys = EventListenerKeyboard::create();
-        keys->onKeyPressed = [](KeyCode k, Event*) { log("probe: key %d pressed", int(k)); };
+        keys->onKeyPressed = [](KeyCode k, Event*) {
+            log("probe: key %d pressed", int(k));
+            // N: on to a second probe through the game's round fade.
+            if (k == KeyCode(int(KeyCode::KEY_A) + 13))
+                Director::getInstance()->replaceScene(TransitionRoundFade::create(1.0f, PlayProbe::createScene()));
+        };
         keys->onKeyReleased = [](KeyCode k, Event*) { log("probe: key %d released", int(k)); };
         getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
         const uint32_t a = engine::arc4random(), b = engine::arc4random(), c = engine::arc4random();
@@ -64,6 +71,15 @@ public:
             sprite->setTag(7);
             addChild(sprite, 3);
         }
+        Label* label = Label::createWithTTF("Hello", "bubble_sharp.ttf", 30);
+        label->setPosition(300, 300);
+        addChild(label);
+        SkeletonNode* girl = SkeletonNode::createWithFile("C1.json", "C1.atlas");
+        girl->setPosition(500, 100);
+        girl->setAnimation(0, "Idle", true);
+        girl->setAnimation(1, "Tap", false);
+        girl->addAnimation(1, "Happy", false);
+        addChild(girl);
         scheduleOnce(&PlayProbe::Later, 10.0f);
         return true;
     }
@@ -171,7 +187,8 @@ TEST_F(RunnerTest, DumpsTellTheTimeFrameSceneAndTree) {
     EXPECT_EQ(a["schedules"][0]["kind"], "once");
     EXPECT_NEAR(a["schedules"][0]["due"].get<double>(), 10.0, 1e-6);
     // Settings and globals of the game's launch.
-    EXPECT_EQ(a["settings"]["SpineResetData"], json({{"type", "int"}, {"value", 1000}}));
+    EXPECT_EQ(a["settings"]["Ad_Gravity_Bottom"], json({{"type", "bool"}, {"value", true}}));
+    EXPECT_EQ(a["settings"]["Scale_Ratio"], json({{"type", "float"}, {"value", 1.0}}));
     EXPECT_EQ(a["globals"]["I5_Width"], 44);
     EXPECT_EQ(a["globals"]["isIphone5"], true);
     EXPECT_EQ(a["audio"]["player"], "recording");
@@ -183,6 +200,38 @@ TEST_F(RunnerTest, DumpsTellTheTimeFrameSceneAndTree) {
     EXPECT_EQ(b["audio"]["musicVolume"], 0.0);
     EXPECT_EQ(b["audio"]["calls"].back()["call"], "setBackgroundMusicVolume(0)");
     EXPECT_EQ(b["schedules"][0]["paused"], false);
+}
+
+TEST_F(RunnerTest, LabelsAndSkeletonsShowWhatTheyHold) {
+    ASSERT_EQ(run(R"([{"at": 0.1, "dump": "d.json"}])"), 0);
+    json d = dump("d.json");
+    const json& children = d["nodes"]["children"][0]["children"];
+    ASSERT_EQ(children.size(), 3u);
+    EXPECT_EQ(children[1]["type"], "Label");
+    EXPECT_EQ(children[1]["text"], "Hello");
+    EXPECT_EQ(children[1]["font"], "bubble_sharp.ttf");
+    EXPECT_EQ(children[1]["fontSize"], 30.0);
+    EXPECT_EQ(children[2]["type"], "SkeletonNode");
+    EXPECT_EQ(children[2]["skeleton"], "C1.json");
+    EXPECT_EQ(children[2]["tracks"], json::parse(R"([
+        {"track": 0, "animation": "Idle", "loop": true, "queued": []},
+        {"track": 1, "animation": "Tap", "loop": false, "queued": ["Happy"]}])"));
+}
+
+TEST_F(RunnerTest, DuringATransitionTheDumpNamesBothScenes) {
+    ASSERT_EQ(run(R"([{"at": 0.1, "key": "n"}, {"at": 0.6, "dump": "during.json"}, {"at": 1.5, "dump": "after.json"}])"),
+              0);
+    json during = dump("during.json");
+    EXPECT_EQ(during["scene"], "PlayProbe");
+    EXPECT_EQ(during["transition"], json({{"type", "TransitionRoundFade"}, {"incoming", "PlayProbe"},
+                                          {"outgoing", "PlayProbe"}}));
+    EXPECT_EQ(during["input"], false);
+    EXPECT_EQ(during["nodes"]["type"], "TransitionScene");
+    EXPECT_EQ(during["nodes"]["class"], "TransitionRoundFade");
+    EXPECT_EQ(during["nodes"]["children"].size(), 2u) << "the two scenes under the transition";
+    json after = dump("after.json");
+    EXPECT_FALSE(after.contains("transition"));
+    EXPECT_EQ(after["input"], true);
 }
 
 TEST_F(RunnerTest, NativesActOnTheGameAsFromJava) {
