@@ -33,10 +33,9 @@ std::string findAssetsDir(const char* argv0) {
     if (const char* env = std::getenv("BRISELLA_ASSETS"); env && *env) return env;
     std::error_code ec;
     const fs::path exe = programPath(argv0);
-    // An installed game never walks up out of its prefix.
-    if (fs::path data = installedDataDir(exe); !data.empty()) {
-        if (fs::exists(data / "assets" / "manifest.json", ec)) return (data / "assets").string();
-    }
+    // An installed game looks in its prefix only, never up from the binary.
+    if (fs::path data = installedDataDir(exe); !data.empty())
+        return fs::exists(data / "assets" / "manifest.json", ec) ? (data / "assets").string() : std::string();
     for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
         if (fs::exists(dir / "assets" / "manifest.json", ec)) return (dir / "assets").string();
     }
@@ -59,9 +58,8 @@ std::string findJavaJar() {
     if (const char* env = std::getenv("BRISELLA_JAVA_JAR"); env && *env) return env;
     std::error_code ec;
     const fs::path exe = programPath(nullptr);
-    if (fs::path data = installedDataDir(exe); !data.empty()) {
-        if (fs::exists(data / "brisella-java.jar", ec)) return (data / "brisella-java.jar").string();
-    }
+    if (fs::path data = installedDataDir(exe); !data.empty())
+        return fs::exists(data / "brisella-java.jar", ec) ? (data / "brisella-java.jar").string() : std::string();
     for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
         if (fs::exists(dir / "java" / "brisella-java.jar", ec)) return (dir / "java" / "brisella-java.jar").string();
     }

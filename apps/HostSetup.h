@@ -11,8 +11,9 @@
 namespace host {
 
 // The asset pack: $BRISELLA_ASSETS; else, for an installed program (<prefix>/bin), the
-// pack under <prefix>/share/brisella/assets; else assets/ beside the program's build tree
-// (build/assets for build/apps/brisella); "" when none is found.
+// pack under <prefix>/share/brisella/assets and nowhere else; else assets/ in a folder
+// above the program in its build tree (build/assets for build/apps/brisella); "" when
+// none is found.
 std::string findAssetsDir(const char* argv0);
 
 // Points the engine's file search at the pack; false (with a message saying what to do)
