@@ -22,6 +22,11 @@ const std::map<std::string, std::set<std::string>>& stepKinds() {
     return kinds;
 }
 
+// A day of game time; a drag of ten minutes. Beyond that a script is surely mistyped, and
+// its frames would not fit in memory.
+constexpr double kLongestRun = 86400;
+constexpr double kLongestDrag = 600;
+
 struct Fault {
     std::string what;
 };
@@ -76,8 +81,8 @@ void add(Script& script, uint64_t frame, FrameEvent event) {
 void parseStep(const json& step, size_t index, Script& script) {
     if (!step.is_object()) throw Fault{"a step must be an object"};
     if (!step.contains("at")) throw Fault{"\"at\" is missing"};
-    if (!isNumber(step["at"]) || step["at"].get<double>() < 0)
-        throw Fault{"\"at\" must be a number of seconds, 0 or more"};
+    if (!isNumber(step["at"]) || step["at"].get<double>() < 0 || step["at"].get<double>() > kLongestRun)
+        throw Fault{"\"at\" must be a number of seconds from 0 to 86400"};
     std::string kind;
     if (step.contains("note") && !step["note"].is_string()) throw Fault{"\"note\" must be a string"};
     for (const auto& [key, value] : step.items()) {
@@ -120,8 +125,9 @@ void parseStep(const json& step, size_t index, Script& script) {
         if (!v.is_array() || v.size() < 2) throw Fault{"\"drag\" must be a list of at least two [X, Y] points"};
         std::vector<engine::Vec2> points;
         for (const json& p : v) points.push_back(pointOf(p, "each point of \"drag\""));
-        if (!step.contains("over") || !isNumber(step["over"]) || step["over"].get<double>() <= 0)
-            throw Fault{"a drag needs \"over\", its length in seconds (more than 0)"};
+        if (!step.contains("over") || !isNumber(step["over"]) || step["over"].get<double>() <= 0 ||
+            step["over"].get<double>() > kLongestDrag)
+            throw Fault{"a drag needs \"over\", its length in seconds (more than 0, at most 600)"};
         const uint64_t moves = std::max<uint64_t>(1, std::llround(step["over"].get<double>() * 60.0));
         e.id = touchId(step);
         e.kind = K::TouchDown;
@@ -195,7 +201,8 @@ void parseStep(const json& step, size_t index, Script& script) {
 uint64_t firstFrameAtOrAfter(double seconds) {
     // A little slack so that "at": 0.5 is frame 30, whatever 0.5 * 60 rounds to.
     const double f = std::ceil(seconds * 60.0 - 1e-6);
-    return f < 1 ? 1 : static_cast<uint64_t>(f);
+    if (!(f >= 1)) return 1;
+    return f > 1e15 ? static_cast<uint64_t>(1e15) : static_cast<uint64_t>(f);
 }
 
 std::optional<Script> parseScript(const std::string& text, std::string& error) {

@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
             if (a == "--script") {
                 scriptFile = v;
             } else if (a == "--until") {
-                if (!(until = host::parseSeconds(v)))
-                    return badArguments("--until needs seconds (a number, 0 or more), not \"" + v + "\"");
+                if (!(until = host::parseSeconds(v)) || *until > 86400)
+                    return badArguments("--until needs seconds (a number from 0 to 86400), not \"" + v + "\"");
             } else if (a == "--frames") {
                 if (!(frames = host::parseInteger(v, 0, 100000000)))
                     return badArguments("--frames needs a whole number from 0, not \"" + v + "\"");
