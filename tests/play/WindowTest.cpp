@@ -112,10 +112,21 @@ TEST_F(WindowGame, AtEverySizeTheWholeDesignFrameShowsAndATouchHitsTheSamePoint)
         // A quarter of the way across and down the window: design (256, 576).
         _touches.clear();
         click(int(size.width / 4), int(size.height / 4));
+        // A finger on a touch screen, at three quarters across and down: design (768, 192).
+        SDL_Event finger{};
+        finger.type = SDL_FINGERDOWN;
+        finger.tfinger.fingerId = 1;
+        finger.tfinger.x = 0.75f;
+        finger.tfinger.y = 0.75f;
+        push(finger);
+        finger.type = SDL_FINGERUP;
+        push(finger);
         frames(2);
-        ASSERT_EQ(_touches.size(), 1u) << size.width;
+        ASSERT_EQ(_touches.size(), 2u) << size.width;
         EXPECT_NEAR(_touches[0].x, 256, 1);
         EXPECT_NEAR(_touches[0].y, 576, 1);
+        EXPECT_NEAR(_touches[1].x, 768, 1);
+        EXPECT_NEAR(_touches[1].y, 192, 1);
     }
 }
 
