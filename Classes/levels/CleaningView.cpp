@@ -4,27 +4,20 @@
 
 #include <cmath>
 
-#include "app/GoogleAnalytics.h"
 #include "app/Globals.h"
 #include "app/MultiLanguage.h"
-#include "app/TransitionRoundFade.h"
-#include "app/demoClass.h"
 #include "engine/action/Action.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
-#include "engine/input/EventDispatcher.h"
-#include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
 #include "engine/particle/ParticleSystem.h"
-#include "engine/render/LayerColor.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "engine/text/Label.h"
 #include "levels/DecorationView.h"
-#include "scenes/MainScreen.h"
 #include "toolkit/Factories.h"
 #include "toolkit/ParticleSetup.h"
 #include "toolkit/SkeletonHelpers.h"
@@ -42,7 +35,7 @@ Vec2 design(const Vec2& p) { return design(p.x, p.y); }
 AudioPlayer* audio() { return AudioPlayer::getInstance(); }
 unsigned playEffect(const char* file) { return audio()->playEffect(file, false, 1.0f, 0.0f, 1.0f); }
 
-// A node at scale 0 has an empty box and takes no touch, even exactly at its centre.
+// As the frame's hits(), for a point in the node's parent's space.
 bool boxContains(const Node* node, const Vec2& point) {
     if (!node) return false;
     Rect box = node->getBoundingBox();
@@ -147,11 +140,8 @@ void CleaningView::update(float) {}
 // ---- Creation ----------------------------------------------------------------------------
 
 bool CleaningView::init() {
-    if (!Layer::init()) return false;
-    GoogleAnalytics::sendScreen("brisella : CleaningView");
-    demoClass::KIVPromotion_ShowHomeScreenPopup(false);
-    demoClass::KIVPromotion_HideMoreButton();
-    scheduleOnce(&CleaningView::Start_Vocal, 1.0f);
+    if (!initLevel()) return false;
+    scheduleOnce(&LevelFrame::Start_Vocal, 1.0f);
 
     _particleLayer = ParticleSetup::create();
     addChild(_particleLayer, 1100);
@@ -210,15 +200,9 @@ bool CleaningView::init() {
         _toolTip->setVisible(false);
     }
 
-    _menuButton = createSprite(this, "setting_menu.png", design(50, 720), 20);
-    scheduleOnce(&CleaningView::EnabledKeyBack, 1.0f);
-    if (isIphone5 && _menuButton) _menuButton->setScaleX(0.85f);
-
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    createMenuButton();
+    scheduleOnce(&LevelFrame::EnabledKeyBack, 1.0f);
+    listenToTouches();
     return true;
 }
 
@@ -303,19 +287,23 @@ void CleaningView::makeCharacter(int task) {
 int CleaningView::openTask() const {
     for (int task = kRubbish; task <= kWebs; ++task)
         if (_panels[task].hintIcon && _panels[task].hintIcon->getScaleX() == 1.0f) return task;
-    if (_balloonStage == 1 && !_layerShown) return kBalloons;
+    if (_balloonStage == 1 && !layerShown) return kBalloons;
     return kNoTask;
 }
 
 bool CleaningView::onTouchBegan(Touch* touch, Event*) {
-    _touchPoint = convertToNodeSpace(touch->getLocation());
-    if (_nextButton && boxContains(_nextButton, _touchPoint)) pressNext();
+    updateTouchPoint(touch);
+    if (Sprite* next = getPopupButton()) {
+        // On the well-done layer, which springs open about the centre.
+        Vec2 p = next->getParent()->convertToNodeSpace(convertToWorldSpace(touchPoint));
+        if (boxContains(next, p)) pressNext();
+    }
     tapGirls();
-    if (_layerShown) return true;
-    if (boxContains(_menuButton, _touchPoint)) pressMenu();
+    if (layerShown) return true;
+    if (hits(menuButton)) pressMenu();
     for (int task = kRubbish; task <= kWebs; ++task) {
         Sprite* icon = _panels[task].hintIcon;
-        if (icon && icon->getScaleX() == 1.0f && boxContains(icon, _touchPoint)) {
+        if (icon && icon->getScaleX() == 1.0f && hits(icon)) {
             pickUp(task);
             break;
         }
@@ -325,22 +313,22 @@ bool CleaningView::onTouchBegan(Touch* touch, Event*) {
 }
 
 void CleaningView::onTouchMoved(Touch* touch, Event*) {
-    _touchPoint = convertToNodeSpace(touch->getLocation());
+    updateTouchPoint(touch);
     if (_currentTool == kRubbish) moveHand();
     else if (isScrubTask(_currentTool)) stroke(touch);
 }
 
 void CleaningView::onTouchEnded(Touch* touch, Event*) {
-    _touchPoint = convertToNodeSpace(touch->getLocation());
-    if (_menuButton) _menuButton->setVisible(true);
+    updateTouchPoint(touch);
+    if (menuButton) menuButton->setVisible(true);
     release();
-    log("Vec2(POSX*%.0f,POSY*%.0f)", _touchPoint.x, _touchPoint.y);
+    logTouchPoint();
 }
 
 void CleaningView::pickUp(int task) {
     TaskPanel& p = _panels[task];
     if (task == kRubbish) audio()->stopAllEffects(); // the start voice too, if it still plays
-    if (_menuButton) _menuButton->setVisible(false);
+    if (menuButton) menuButton->setVisible(false);
     Tap_Sound();
     for (Sprite* s : {p.textPanel, p.hintPanel, p.hintIcon})
         if (s) s->setScale(0.f);
@@ -352,9 +340,9 @@ void CleaningView::pickUp(int task) {
         image.y += float(I5_Width);
         tip.y += float(I5_Width);
     }
-    if (p.toolImage) p.toolImage->setPosition(_touchPoint + design(image));
-    if (_toolTip) _toolTip->setPosition(_touchPoint + design(tip));
-    if (task == kSpray && _sprayParticles) _sprayParticles->setPosition(_touchPoint + design(-40, 60));
+    if (p.toolImage) p.toolImage->setPosition(touchPoint + design(image));
+    if (_toolTip) _toolTip->setPosition(touchPoint + design(tip));
+    if (task == kSpray && _sprayParticles) _sprayParticles->setPosition(touchPoint + design(-40, 60));
     _currentTool = task;
     if (isScrubTask(task) && !_canvasReady) prepareCanvas(task);
 }
@@ -382,7 +370,7 @@ void CleaningView::release() {
 }
 
 void CleaningView::handOver(int task) {
-    if (_menuButton) _menuButton->setVisible(true);
+    if (menuButton) menuButton->setVisible(true);
     _currentTool = kNoTask;
 
     TaskPanel& done = _panels[task];
@@ -424,8 +412,8 @@ void CleaningView::handOver(int task) {
 // ---- The hand and the rubbish ------------------------------------------------------------
 
 void CleaningView::moveHand() {
-    if (_panels[kRubbish].toolImage) _panels[kRubbish].toolImage->setPosition(_touchPoint + design(0, 50));
-    if (_toolTip) _toolTip->setPosition(_touchPoint + design(-40, 20));
+    if (_panels[kRubbish].toolImage) _panels[kRubbish].toolImage->setPosition(touchPoint + design(0, 50));
+    if (_toolTip) _toolTip->setPosition(touchPoint + design(-40, 20));
     for (int k = 1; k <= 16; ++k) {
         Sprite* item = _untidy.rubbish[k];
         if (!item) continue;
@@ -518,13 +506,14 @@ bool CleaningView::tipOnTarget(int task) const {
 void CleaningView::stroke(Touch* touch) {
     const int task = _currentTool;
     const ScrubRules& rules = scrubRules(task);
-    if (_panels[task].toolImage) _panels[task].toolImage->setPosition(_touchPoint + design(rules.imageOffset));
-    if (_toolTip) _toolTip->setPosition(_touchPoint + design(rules.tipOffset));
-    if (task == kSpray && _sprayParticles) _sprayParticles->setPosition(_touchPoint + design(-20, 65));
+    if (_panels[task].toolImage) _panels[task].toolImage->setPosition(touchPoint + design(rules.imageOffset));
+    if (_toolTip) _toolTip->setPosition(touchPoint + design(rules.tipOffset));
+    if (task == kSpray && _sprayParticles) _sprayParticles->setPosition(touchPoint + design(-20, 65));
     if (!tipOnTarget(task)) return;
 
-    _strokeTo = convertToNodeSpace(touch->getLocation());
-    _strokeFrom = convertToNodeSpace(touch->getPreviousLocation());
+    Director* director = Director::getInstance();
+    _strokeTo = convertToNodeSpace(director->convertToGL(touch->getLocationInView()));
+    _strokeFrom = convertToNodeSpace(director->convertToGL(touch->getPreviousLocationInView()));
 
     // The wall is the tools' sound gate, shared by all four.
     if (_room.wall && _room.wall->getNumberOfRunningActions() == 0) {
@@ -563,7 +552,7 @@ void CleaningView::stroke(Touch* touch) {
 void CleaningView::popBalloons() {
     for (int j = 1; j <= 11; ++j) {
         Sprite* balloon = _untidy.balloons[j];
-        if (!boxContains(balloon, _touchPoint) || _poppedCount > 15) continue;
+        if (!hits(balloon) || _poppedCount > 15) continue;
         if (_panels[kBalloons].textPanel) _panels[kBalloons].textPanel->setScale(0.f);
         balloon->setScale(0.f);
         if (Sprite* pop = _untidy.balloonPops[j])
@@ -579,51 +568,22 @@ void CleaningView::popBalloons() {
 
 void CleaningView::pressMenu() {
     audio()->stopEffect(_voiceId); // a praise voice goes on
-    Tap_Sound();
-    const float s = designScale();
-    _menuButton->runAction(Sequence::create(ScaleTo::create(0.2, 0.8f * s), ScaleTo::create(0.2, s)));
-    if (isIphone5)
-        _menuButton->runAction(
-            Sequence::create(ScaleTo::create(0.2, 0.8f * s), ScaleTo::create(0.2, 0.85f * POSX, POSY)));
-    Touch_Disable();
-    Director::getInstance()->replaceScene(TransitionRoundFade::create(1.0f, MainScreen::createScene()));
+    leaveByMenu();
 }
 
 void CleaningView::pressNext() {
+    Sprite* next = getPopupButton();
     audio()->stopEffect(_voiceId);
     Tap_Sound();
     const float s = designScale();
-    _nextButton->stopAllActions();
-    _nextButton->setScale(s);
-    _nextButton->runAction(Sequence::create(ScaleTo::create(0.5, 0.8f * s), ScaleTo::create(0.5, s)));
+    next->stopAllActions();
+    next->setScale(s);
+    next->runAction(Sequence::create(ScaleTo::create(0.5, 0.8f * s), ScaleTo::create(0.5, s)));
     Touch_Disable();
-    Director::getInstance()->replaceScene(TransitionRoundFade::create(1.0f, DecorationView::createScene()));
-}
-
-void CleaningView::tapGirls() {
-    // FRAME
-}
-
-void CleaningView::Create_Layer() {
-    demoClass::ShowFullScreenAd();
-    _layerShown = true;
-    // FRAME
+    changeScene(DecorationView::createScene());
 }
 
 void CleaningView::Start_Vocal() {
     audio()->stopEffect(_voiceId);
     _voiceId = playEffect(kStartVoice);
 }
-
-// No slide-in panel in this level.
-void CleaningView::Entry_Sound() { playEffect(""); }
-
-void CleaningView::Tap_Sound() { playEffect("Other button.mp3"); }
-void CleaningView::Appreciation() {}
-void CleaningView::Idleanimation() {}
-void CleaningView::Idleanimation1() {}
-void CleaningView::Idleanimation2() {}
-void CleaningView::Touch_Enable() { Director::getInstance()->getEventDispatcher()->setEnabled(true); }
-void CleaningView::Touch_Disable() { Director::getInstance()->getEventDispatcher()->setEnabled(false); }
-void CleaningView::EnabledKeyBack() {}
-void CleaningView::onKeyReleased(KeyCode, Event*) {}

@@ -11,25 +11,21 @@
 #include <vector>
 
 #include "engine/base/Types.h"
-#include "engine/input/Event.h"
-#include "engine/scene/Scene.h"
+#include "room/LevelFrame.h"
 #include "room/Room.h"
 
 namespace engine {
-class Event;
 class Label;
-class LayerColor;
 class ParticleSystem;
 class RenderTexture;
-class SkeletonNode;
-class Sprite;
-class Touch;
 } // namespace engine
 
 class ParticleSetup;
 
-class CleaningView : public engine::Layer {
+class CleaningView : public LevelFrame {
 public:
+    CleaningView() : LevelFrame(RoomLevel::Cleaning) {}
+
     enum Task { kNoTask = 0, kRubbish = 1, kCarpet, kSpray, kWipe, kWebs, kBalloons };
     static constexpr int kTaskCount = 6;
 
@@ -39,22 +35,12 @@ public:
     // Nothing happens per frame; never scheduled.
     void update(float dt) override;
 
-    virtual bool onTouchBegan(engine::Touch* touch, engine::Event* event);
-    virtual void onTouchMoved(engine::Touch* touch, engine::Event* event);
-    virtual void onTouchEnded(engine::Touch* touch, engine::Event* event);
-    virtual void onKeyReleased(engine::KeyCode key, engine::Event* event);
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
+    void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
+    void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
 
-    void Create_Layer();
-    void Appreciation();
-    void Idleanimation();
-    void Idleanimation1();
-    void Idleanimation2();
-    void Touch_Enable();
-    void Touch_Disable();
-    void Tap_Sound();
-    void Entry_Sound();
-    void Start_Vocal();
-    void EnabledKeyBack();
+    // Speaks the first instruction (this level has no music of its own).
+    void Start_Vocal() override;
 
     // ---- What each task is made of ----
     // One task's instruction: the hint panel and its icon (the button that hands over the
@@ -91,11 +77,9 @@ public:
     int binnedCount() const { return _binnedCount; }
     int balloonStage() const { return _balloonStage; }
     int poppedCount() const { return _poppedCount; }
-    bool layerShown() const { return _layerShown; }
     bool canvasReady() const { return _canvasReady; }
     bool checkpointHit(int j) const { return j >= 1 && j <= kMaxCheckpoints && _checkpointHit[j]; }
     unsigned voiceId() const { return _voiceId; }
-    const engine::Vec2& touchPoint() const { return _touchPoint; }
     // The open task: the one whose hint icon stands at full size; 6 once the balloons are
     // open, 0 while a tool is held or between tasks.
     int openTask() const;
@@ -111,8 +95,6 @@ public:
     engine::Sprite* foam() const { return _foam; }
     engine::Sprite* dustbinCover() const { return _dustbin.cover; }
     engine::Sprite* dustbinIndication() const { return _dustbin.indication; }
-    engine::Sprite* menuButton() const { return _menuButton; }
-    engine::Sprite* nextButton() const { return _nextButton; }
     engine::Sprite* toolTip() const { return _toolTip; }
     engine::Sprite* brush() const { return _brush; }
     engine::RenderTexture* canvas() const { return _canvas; }
@@ -122,12 +104,6 @@ public:
     engine::SkeletonNode* talkingC1() const { return _talkers.c1; }
     engine::SkeletonNode* talkingC2() const { return _talkers.c2; }
     engine::SkeletonNode* talkingGirl3() const { return _talkers.girl3; }
-    // The girls of the well-done layer; null before it.
-    engine::SkeletonNode* popupC1() const { return _popup.c1; }
-    engine::SkeletonNode* popupC2() const { return _popup.c2; }
-    engine::SkeletonNode* popupGirl3() const { return _popup.girl3; }
-    engine::LayerColor* popupLayer() const { return _popup.layer; }
-    engine::Label* popupLabel() const { return _popup.label; }
 
 private:
     void buildPanels();
@@ -145,21 +121,6 @@ private:
     void popBalloons();
     void pressMenu();
     void pressNext();
-    void tapGirls();
-
-    // ---- The well-done layer ----
-    struct Popup {
-        engine::LayerColor* layer = nullptr;
-        engine::Sprite* background = nullptr;
-        engine::Sprite* textPanel = nullptr;
-        engine::Label* label = nullptr;
-        engine::SkeletonNode* c1 = nullptr;
-        engine::SkeletonNode* c2 = nullptr;
-        engine::SkeletonNode* girl3 = nullptr;
-    };
-    bool _layerShown = false;
-    Popup _popup;
-    float _idleDelay = 0.f;
 
     // ---- The room and the mess ----
     RoomSprites _room;
@@ -203,10 +164,7 @@ private:
     // The scrub tasks' checkpoints as rectangles in the layer's space, by task.
     std::vector<engine::Rect> _checkpoints[kTaskCount + 1];
 
-    // ---- Buttons, sounds, touches ----
     ParticleSetup* _particleLayer = nullptr;
-    engine::Sprite* _menuButton = nullptr;
-    engine::Sprite* _nextButton = nullptr;
-    engine::Vec2 _touchPoint;
+    // The instruction voice now playing, so that the next one (or the menu) can stop it.
     unsigned _voiceId = 0;
 };

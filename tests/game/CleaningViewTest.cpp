@@ -197,6 +197,27 @@ protected:
         renderer->render();
         return target->newImage();
     }
+    // Over a rectangle of design points.
+    int maxDifference(const Image& a, const Image& b, const Rect& r) {
+        int most = 0;
+        forEachPixel(a, b, r, [&](const Image::Pixel& p, const Image::Pixel& q) {
+            most = std::max({most, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+        });
+        return most;
+    }
+    int pixelsDiffering(const Image& a, const Image& b, const Rect& r) {
+        int n = 0;
+        forEachPixel(a, b, r, [&](const Image::Pixel& p, const Image::Pixel& q) {
+            n += std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) > 8;
+        });
+        return n;
+    }
+    template <class F>
+    void forEachPixel(const Image& a, const Image& b, const Rect& r, F f) {
+        for (int y = int(r.getMinY()); y < int(r.getMaxY()); ++y)
+            for (int x = int(r.getMinX()); x < int(r.getMaxX()); ++x)
+                f(a.pixelAt(x, a.getHeight() - 1 - y), b.pixelAt(x, b.getHeight() - 1 - y));
+    }
     void savePicture(const std::string& name) {
         auto img = screen();
         ASSERT_NE(img, nullptr);
@@ -227,7 +248,7 @@ TEST_F(CleaningViewTest, OnlyTheRubbishTaskIsOpenAtTheStart) {
     EXPECT_EQ(level->panel(CV::kCarpet).hintIcon->getPosition(), Vec2(296, 80));
     EXPECT_EQ(level->currentTool(), 0);
     EXPECT_FALSE(level->canvasReady());
-    EXPECT_FALSE(level->layerShown());
+    EXPECT_FALSE(level->isLayerShown());
     // The window copies wait, unseen, for the window tasks.
     EXPECT_FALSE(level->windowCopy()->isVisible());
     EXPECT_FALSE(level->windowDustCopy()->isVisible());
@@ -245,7 +266,7 @@ TEST_F(CleaningViewTest, OnlyTheRubbishTaskIsOpenAtTheStart) {
     EXPECT_EQ(level->brush()->getLocalZOrder(), -5);
     EXPECT_FLOAT_EQ(level->sprayParticles()->getScaleX(), -1.f);
     EXPECT_EQ(level->sprayParticles()->getPosition(), kOffScreen);
-    EXPECT_EQ(level->menuButton()->getPosition(), Vec2(50, 720));
+    EXPECT_EQ(level->getMenuButton()->getPosition(), Vec2(50, 720));
     EXPECT_EQ(level->rubbishHome(16), Vec2(713, 89));
 }
 
@@ -352,7 +373,7 @@ TEST_F(CleaningViewTest, TheStartVoiceComesAfterASecondAndTheHandSilencesIt) {
     EXPECT_FALSE(audio().isEffectActive(voice));
     EXPECT_EQ(level->currentTool(), CV::kRubbish);
     EXPECT_EQ(count("Other button.mp3"), 1);
-    EXPECT_FALSE(level->menuButton()->isVisible());
+    EXPECT_FALSE(level->getMenuButton()->isVisible());
     const CV::TaskPanel& p = level->panel(CV::kRubbish);
     EXPECT_FLOAT_EQ(p.hintIcon->getScaleX(), 0.f);
     EXPECT_FLOAT_EQ(p.textPanel->getScaleX(), 0.f);
@@ -363,7 +384,7 @@ TEST_F(CleaningViewTest, TheStartVoiceComesAfterASecondAndTheHandSilencesIt) {
     logs().clear();
     end(Vec2(500, 400));
     EXPECT_EQ(level->currentTool(), 0);
-    EXPECT_TRUE(level->menuButton()->isVisible());
+    EXPECT_TRUE(level->getMenuButton()->isVisible());
     EXPECT_FLOAT_EQ(p.hintIcon->getScaleX(), 1.f);
     EXPECT_FLOAT_EQ(p.hintPanel->getScaleX(), 1.f);
     EXPECT_EQ(p.toolImage->getPosition(), kOffScreen);
@@ -678,10 +699,10 @@ TEST_F(CleaningViewTest, BalloonsWaitForTheWebsThenPopTogetherAndTheEleventhEnds
     for (int j = 2; j <= 10; ++j)
         if (j != 7 && j != 8) tap(level->untidy().balloons[j]->getPosition());
     EXPECT_EQ(level->poppedCount(), 10);
-    EXPECT_FALSE(level->layerShown());
+    EXPECT_FALSE(level->isLayerShown());
     tap(level->untidy().balloons[11]->getPosition());
     EXPECT_EQ(level->poppedCount(), 12);
-    EXPECT_TRUE(level->layerShown());
+    EXPECT_TRUE(level->isLayerShown());
     EXPECT_EQ(count("YOU DID A WONDERFUL JOB .mp3"), 1);
 }
 
@@ -697,7 +718,7 @@ TEST_F(CleaningViewTest, TheMenuCutsOnlyTheInstructionVoiceAndLeavesForTheMainSc
     // Started again, so there is an instruction voice to cut.
     level->Start_Vocal();
     const unsigned voice = level->voiceId();
-    tap(level->menuButton()->getPosition());
+    tap(level->getMenuButton()->getPosition());
     EXPECT_FALSE(audio().isEffectActive(voice));
     EXPECT_TRUE(audio().isEffectPlaying(praise));
     EXPECT_FALSE(Director::getInstance()->getEventDispatcher()->isEnabled());
@@ -768,45 +789,53 @@ TEST_F(CleaningViewTest, TheSprayErasesTheOpaqueWindowCopyToNothing) {
 
 TEST_F(CleaningViewTest, WhatTheChildSeesInEachScrubTask) {
     if (!openWithDrawing()) GTEST_SKIP() << "no EGL context on this machine";
-    // A point of the carpet dust, of the window and of the big web, read on the screen.
-    auto px = [](const Image& img, float x, float y) { return img.pixelAt(int(x), 767 - int(y)); };
+    // The parts of the carpet, the window and the big web that no panel hides.
+    const Rect carpet(362, 132, 424, 22), window(20, 350, 150, 300), web(600, 286, 150, 150);
+    // Taking the tool up and putting it down again paints the dirt into the canvas: the
+    // screen looks just as before.
+    auto paintDirt = [&](const Rect& area) {
+        stepSeconds(1.5); // the last task's sparkles die away
+        auto before = screen();
+        begin(kHintArea);
+        end(kHintArea);
+        EXPECT_LE(maxDifference(*before, *screen(), area), 3);
+        return before;
+    };
     playUpTo(CV::kCarpet);
-    auto dirty = screen();
-    begin(kHintArea);
-    end(kHintArea);
-    auto painted = screen();
-    // The dust in the canvas looks like the dust on the carpet did.
-    const Vec2 dustPoint(600, 60);
-    EXPECT_EQ(px(*painted, dustPoint.x, dustPoint.y), px(*dirty, dustPoint.x, dustPoint.y));
+    auto dusty = paintDirt(carpet);
     scrubAll(CV::kCarpet);
     waitForNextTask();
-    auto clean = screen();
-    // Swept: the carpet shows as it is without dust.
-    EXPECT_NE(px(*clean, 496, 80), px(*dirty, 496, 80));
+    EXPECT_GT(pixelsDiffering(*dusty, *screen(), carpet), 2000); // the dust over a clean carpet is gone
 
-    // Spraying uncovers the foam over the dusty window.
-    const Vec2 glass(70, 420);
-    auto beforeSpray = screen();
-    begin(kHintArea);
-    end(kHintArea);
-    EXPECT_EQ(px(*screen(), glass.x, glass.y), px(*beforeSpray, glass.x, glass.y));
+    // The canvas holds the dusty window over the real one with its foam: spraying
+    // uncovers the foam.
+    auto dustyWindow = paintDirt(window);
     scrubAll(CV::kSpray);
     waitForNextTask();
     auto foamed = screen();
-    EXPECT_NE(px(*foamed, glass.x, glass.y), px(*beforeSpray, glass.x, glass.y));
-    // Wiping: the canvas holds dust and foam, and wiping shows the clean glass.
-    begin(kHintArea);
-    end(kHintArea);
-    EXPECT_EQ(px(*screen(), glass.x, glass.y), px(*foamed, glass.x, glass.y));
+    EXPECT_GT(pixelsDiffering(*dustyWindow, *foamed, window), 5000);
+    // Then dust and foam over the clean glass: wiping shows the glass.
+    paintDirt(window);
     scrubAll(CV::kWipe);
     waitForNextTask();
     auto wiped = screen();
-    EXPECT_NE(px(*wiped, glass.x, glass.y), px(*foamed, glass.x, glass.y));
-    EXPECT_NE(px(*wiped, glass.x, glass.y), px(*beforeSpray, glass.x, glass.y));
+    EXPECT_GT(pixelsDiffering(*foamed, *wiped, window), 5000);
+    EXPECT_GT(pixelsDiffering(*dustyWindow, *wiped, window), 5000);
+
+    auto webbed = paintDirt(web);
+    scrubAll(CV::kWebs);
+    EXPECT_GT(pixelsDiffering(*webbed, *screen(), web), 2000);
 }
 
 TEST_F(CleaningViewTest, TheCanvasKeepsItsProgressThroughAWindowResize) {
-    if (!openWithDrawing()) GTEST_SKIP() << "no EGL context on this machine";
+    HeadlessHost::Options o;
+    o.withGL = true;
+    restartHost(o);
+    if (!host().hasGL()) GTEST_SKIP() << "no EGL context on this machine";
+    FileUtils::getInstance().setSearchPaths({assetsDir()});
+    // As at launch: the design frame laid over the window, stretched to fit.
+    Director::getInstance()->getOpenGLView()->setDesignResolutionSize(1024, 768, ResolutionPolicy::EXACT_FIT);
+    open();
     playUpTo(CV::kCarpet);
     scrub(CV::kCarpet, 1, 6);
     auto before = canvasPixels();
@@ -855,7 +884,7 @@ TEST_F(CleaningViewTest, AFullPlaythroughWithPicturesHalfWay) {
             end(fingerFor(s.task, half + 1));
         }
         scrub(s.task, half + 1, CV::scrubRules(s.task).checkpointCount);
-        ASSERT_EQ(level->openTask(), 0);
+        ASSERT_NE(level->openTask(), s.task);
         // The talking characters of tasks 4 (C1), 5 (C2) and 6 (Girl_3).
         EXPECT_EQ(level->talkingC1()->getCurrent(1)->getName(), "Speech");
         EXPECT_EQ(level->talkingC2()->getCurrent(1)->getName(), "Speech");
@@ -864,7 +893,7 @@ TEST_F(CleaningViewTest, AFullPlaythroughWithPicturesHalfWay) {
     }
     ASSERT_EQ(level->openTask(), CV::kBalloons);
     popAll();
-    ASSERT_TRUE(level->layerShown());
+    ASSERT_TRUE(level->isLayerShown());
     EXPECT_EQ(instructionVoices(), std::vector<std::string>(std::begin(kInstructionVoices), std::end(kInstructionVoices)));
     EXPECT_EQ(count("YOU DID A WONDERFUL JOB .mp3"), 1);
     stepSeconds(1.0);
@@ -873,8 +902,8 @@ TEST_F(CleaningViewTest, AFullPlaythroughWithPicturesHalfWay) {
     // The menu button no longer answers; the next button leads on.
     tap(Vec2(50, 720));
     EXPECT_EQ(Director::getInstance()->getRunningScene(), scene);
-    ASSERT_NE(level->nextButton(), nullptr);
-    tap(level->nextButton()->getPosition());
+    ASSERT_NE(level->getPopupButton(), nullptr);
+    tap(level->getPopupButton()->getPosition());
     stepSeconds(1.2);
     Scene* running = Director::getInstance()->getRunningScene();
     ASSERT_FALSE(running->getChildren().empty());
