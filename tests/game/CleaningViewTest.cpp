@@ -3,6 +3,8 @@
 // witnesses.
 #include "GameTest.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "engine/base/Random.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/particle/ParticleSystem.h"
+#include "engine/platform/SdlWindow.h"
 #include "engine/render/Image.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/RenderTexture.h"
@@ -84,10 +87,54 @@ protected:
         return host().hasGL();
     }
 
-    void begin(const Vec2& p) { host().touchBegin(p), step(); }
-    void move(const Vec2& p) { host().touchMove(p), step(); }
-    void end(const Vec2& p) { host().touchEnd(p), step(); }
-    void tap(const Vec2& p) { host().tap(p); }
+    // Touches at design positions, through the headless view or, once window() has made
+    // one, through the window's view as the windowed game gets them.
+    void begin(const Vec2& p) { touch(0, p); }
+    void move(const Vec2& p) { touch(1, p); }
+    void end(const Vec2& p) { touch(2, p); }
+    void tap(const Vec2& p) { begin(p), end(p); }
+    void touch(int phase, const Vec2& p) {
+        if (!_window) {
+            phase == 0 ? host().touchBegin(p) : phase == 1 ? host().touchMove(p) : host().touchEnd(p);
+        } else {
+            Director* d = Director::getInstance();
+            const Vec2 px = d->getOpenGLView()->convertDesignToView(p);
+            phase == 0 ? d->handleTouchBegin(0, px) : phase == 1 ? d->handleTouchMove(0, px) : d->handleTouchEnd(0, px);
+        }
+        step();
+    }
+    // An SDL window of that size made the director's view, with the game's design frame;
+    // false when this machine has no display for it.
+    bool window(const Size& size) {
+        if (!std::getenv("DISPLAY")) return false;
+        SdlWindow::Options o;
+        o.title = "cleaning level test";
+        o.size = size;
+        o.vsync = false;
+        auto w = SdlWindow::create(o);
+        if (!w) return false;
+        _window = w.get();
+        GLView* view = GLView::createWithFrameSize("Brisella", _window->drawableSize());
+        view->setContext(std::move(w));
+        Director::getInstance()->setOpenGLView(view);
+        view->setDesignResolutionSize(1024, 768, ResolutionPolicy::EXACT_FIT);
+        return Director::getInstance()->getRenderer() != nullptr;
+    }
+    // The next frame as the window shows it.
+    std::unique_ptr<Image> windowFrame() {
+        Renderer* r = Director::getInstance()->getRenderer();
+        r->requestFrameCapture();
+        step();
+        return r->takeCapturedFrame();
+    }
+    // A design point's pixel in a frame of the window.
+    static Image::Pixel at(const Image& frame, const Vec2& p) {
+        return frame.pixelAt(int(p.x * frame.getWidth() / 1024.f), int((768.f - p.y) * frame.getHeight() / 768.f));
+    }
+    static int distance(const Image::Pixel& a, const Image::Pixel& b) {
+        return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+    }
+    SdlWindow* _window = nullptr;
 
     int count(const std::string& file) {
         auto files = effectsPlayed();
@@ -849,6 +896,46 @@ TEST_F(CleaningViewTest, TheCanvasKeepsItsProgressThroughAWindowResize) {
     scrub(CV::kCarpet, 7, 18);
     EXPECT_EQ(level->openTask(), 0);
     EXPECT_EQ(instructionVoices().back(), kInstructionVoices[2]);
+}
+
+// The windowed game: the erase shows in the window, survives the window being resized,
+// and the level plays on to its end there.
+TEST_F(CleaningViewTest, InTheWindowTheEraseShowsAndSurvivesAResize) {
+    if (!window(Size(800, 600))) GTEST_SKIP() << "no DISPLAY (run under xvfb-run) or no GL ES 2 window";
+    open();
+    playUpTo(CV::kCarpet);
+    // Held, so that no panel hides the carpet.
+    begin(kHintArea);
+    move(Vec2(500, 400));
+    auto dusty = windowFrame();
+    end(Vec2(500, 400));
+    scrub(CV::kCarpet, 1, 9); // the left half of the carpet
+    begin(kHintArea);
+    move(Vec2(500, 400));
+    auto swept = windowFrame();
+    ASSERT_EQ(swept->getWidth(), 800);
+    // Points of the left half that the dust covered, and that the brush went over.
+    const Vec2 points[] = {{260, 60}, {330, 110}, {420, 40}, {380, 90}};
+    for (const Vec2& p : points) EXPECT_GT(distance(at(*dusty, p), at(*swept, p)), 8) << p.x << "," << p.y;
+
+    SDL_SetWindowSize(_window->sdlWindow(), 1000, 700);
+    _window->pumpEvents();
+    step(2);
+    ASSERT_EQ(Director::getInstance()->getOpenGLView()->getFrameSize(), Size(1000, 700));
+    EXPECT_EQ(Director::getInstance()->getWinSize(), Size(1024, 768));
+    auto resized = windowFrame();
+    ASSERT_EQ(resized->getWidth(), 1000);
+    EXPECT_TRUE(resized->saveToPath(outputDir() + "/cleaning-window-resized.png", false));
+    for (const Vec2& p : points) {
+        EXPECT_LE(distance(at(*resized, p), at(*swept, p)), 40) << p.x << "," << p.y; // still swept
+        EXPECT_GT(distance(at(*resized, p), at(*dusty, p)), 8) << p.x << "," << p.y;
+    }
+    end(Vec2(500, 400));
+    scrub(CV::kCarpet, 10, 18);
+    waitForNextTask();
+    for (int task = CV::kSpray; task <= CV::kWebs; ++task) scrubAll(task), waitForNextTask();
+    popAll();
+    EXPECT_TRUE(level->isLayerShown());
 }
 
 // ---- The whole level ---------------------------------------------------------------------
