@@ -539,6 +539,36 @@ TEST_F(CleaningViewTest, TheSixteenthItemHandsOverToTheBroomHalfASecondLater) {
     end(kHintArea);
 }
 
+TEST_F(CleaningViewTest, AtEachHandOverC1SpeaksFiveTimesAndTheOthersFour) {
+    RandomCharacter[1] = 1, RandomCharacter[2] = 2, RandomCharacter[3] = 3;
+    open();
+    stepSeconds(1.0);
+    binRubbish(16);
+    ASSERT_EQ(level->binnedCount(), 16);
+    struct Talker {
+        SkeletonNode* node;
+        int speeches;
+    };
+    for (const Talker& t : {Talker{level->talkingC1(), 5}, Talker{level->talkingC2(), 4},
+                            Talker{level->talkingGirl3(), 4}}) {
+        ASSERT_NE(t.node, nullptr);
+        EXPECT_EQ(t.node->getCurrent(1)->getName(), "Speech");
+        EXPECT_GT(GetAnimationDuration(t.node, "Speech"), 0.f);
+    }
+    // Frame by frame until each has gone on to its idle loop.
+    const Talker talkers[] = {{level->talkingC1(), 5}, {level->talkingC2(), 4}, {level->talkingGirl3(), 4}};
+    int switchedAt[3] = {-1, -1, -1};
+    for (int frame = 1; frame <= 1200 && std::count(switchedAt, switchedAt + 3, -1); ++frame) {
+        step();
+        for (int i = 0; i < 3; ++i)
+            if (switchedAt[i] < 0 && talkers[i].node->getCurrent(1)->getName() == "Idle_EB") switchedAt[i] = frame;
+    }
+    for (int i = 0; i < 3; ++i) {
+        const double expected = talkers[i].speeches * GetAnimationDuration(talkers[i].node, "Speech") * 60;
+        EXPECT_NEAR(switchedAt[i], expected, 3.0) << talkers[i].speeches;
+    }
+}
+
 TEST_F(CleaningViewTest, ThePickUpOfTheBroomLetsTheVoiceFinishAndTheCarpetDustGoesBehindTheRoom) {
     open();
     playUpTo(CV::kCarpet);
@@ -777,6 +807,22 @@ TEST_F(CleaningViewTest, TheMenuCutsOnlyTheInstructionVoiceAndLeavesForTheMainSc
     EXPECT_TRUE(Director::getInstance()->getEventDispatcher()->isEnabled());
 }
 
+TEST_F(CleaningViewTest, TheBackKeyAnswersFromTheFirstSecondOnAndOnTheWellDoneLayer) {
+    open();
+    host().keyTap(KeyCode::KEY_BACK);
+    stepSeconds(0.5);
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), level->getParent());
+    playUpTo(CV::kBalloons);
+    popAll();
+    ASSERT_TRUE(level->isLayerShown());
+    host().keyTap(KeyCode::KEY_BACK);
+    EXPECT_TRUE(audio().playingEffectFiles().empty());
+    stepSeconds(1.2);
+    Scene* running = Director::getInstance()->getRunningScene();
+    ASSERT_FALSE(running->getChildren().empty());
+    EXPECT_NE(dynamic_cast<MainScreen*>(running->getChildren()[0]), nullptr);
+}
+
 // ---- The canvas --------------------------------------------------------------------------
 
 // The brush leaves each covered pixel times (1 - its alpha): an opaque pixel goes at
@@ -983,8 +1029,16 @@ TEST_F(CleaningViewTest, AFullPlaythroughWithPicturesHalfWay) {
     ASSERT_TRUE(level->isLayerShown());
     EXPECT_EQ(instructionVoices(), std::vector<std::string>(std::begin(kInstructionVoices), std::end(kInstructionVoices)));
     EXPECT_EQ(count("YOU DID A WONDERFUL JOB .mp3"), 1);
+    // The well-done layer in its cleaning form.
+    EXPECT_EQ(level->getC1()->getPosition(), Vec2(467, 60));
+    EXPECT_EQ(level->getGirl_3()->getPosition(), Vec2(575, 9));
+    EXPECT_EQ(level->getPopupButton()->getPosition(), Vec2(835, 150));
     stepSeconds(1.0);
     if (drawing) savePicture("cleaning-well-done.png");
+    // A girl tapped on the layer answers.
+    tap(level->getC2()->getParent()->convertToWorldSpace(level->getC2()->getPosition() + Vec2(0, 60)));
+    EXPECT_EQ(level->getC2()->getCurrent(1)->getName(), "Tap");
+    EXPECT_EQ(count("Girl_1_Tap.mp3"), 1);
 
     // The menu button no longer answers; the next button leads on.
     tap(Vec2(50, 720));
