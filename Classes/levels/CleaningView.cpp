@@ -35,13 +35,6 @@ Vec2 design(const Vec2& p) { return design(p.x, p.y); }
 AudioPlayer* audio() { return AudioPlayer::getInstance(); }
 unsigned playEffect(const char* file) { return audio()->playEffect(file, false, 1.0f, 0.0f, 1.0f); }
 
-// As the frame's hits(), for a point in the node's parent's space.
-bool boxContains(const Node* node, const Vec2& point) {
-    if (!node) return false;
-    Rect box = node->getBoundingBox();
-    return box.size.width > 0.f && box.size.height > 0.f && box.containsPoint(point);
-}
-
 bool boxesMeet(const Node* a, const Node* b) {
     return a && b && a->getBoundingBox().intersectsRect(b->getBoundingBox());
 }
@@ -293,11 +286,7 @@ int CleaningView::openTask() const {
 
 bool CleaningView::onTouchBegan(Touch* touch, Event*) {
     updateTouchPoint(touch);
-    if (Sprite* next = getPopupButton()) {
-        // On the well-done layer, which springs open about the centre.
-        Vec2 p = next->getParent()->convertToNodeSpace(convertToWorldSpace(touchPoint));
-        if (boxContains(next, p)) pressNext();
-    }
+    if (hits(getPopupButton())) pressNext();
     tapGirls();
     if (layerShown) return true;
     if (hits(menuButton)) pressMenu();
