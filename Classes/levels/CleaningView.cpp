@@ -2,13 +2,10 @@
 
 #include <GLES2/gl2.h>
 
-#include <cmath>
-
 #include "app/Globals.h"
 #include "app/MultiLanguage.h"
 #include "engine/action/Action.h"
 #include "engine/audio/AudioPlayer.h"
-#include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/input/Touch.h"
 #include "engine/particle/ParticleSystem.h"
@@ -20,7 +17,6 @@
 #include "levels/DecorationView.h"
 #include "toolkit/Factories.h"
 #include "toolkit/ParticleSetup.h"
-#include "toolkit/SkeletonHelpers.h"
 
 using namespace engine;
 
