@@ -75,7 +75,7 @@ const PickUpPlace kPickUp[CleaningView::kTaskCount] = {
 struct PanelWords {
     const char* text;
     float x;
-    float size;      // English font size
+    float size; // English font size
     float fitWidth;
 };
 const PanelWords kRubbishWords[3] = {
@@ -363,8 +363,11 @@ void CleaningView::handOver(int task) {
         if (s) s->setPosition(kOffScreen);
     if (task == kRubbish) {
         // The lid may still be closing: stopped, or it would come back without its bin.
-        for (Sprite* s : {_dustbin.back, _dustbin.front, _dustbin.cover, _dustbin.indication})
-            if (s) s->stopAllActions(), s->setPosition(kOffScreen);
+        for (Sprite* s : {_dustbin.back, _dustbin.front, _dustbin.cover, _dustbin.indication}) {
+            if (!s) continue;
+            s->stopAllActions();
+            s->setPosition(kOffScreen);
+        }
     } else if (_brush) {
         _brush->setPosition(kOffScreen);
     }
