@@ -971,8 +971,9 @@ TEST_F(CleaningViewTest, InTheWindowTheEraseShowsAndSurvivesAResize) {
     move(Vec2(500, 400));
     auto swept = windowFrame();
     ASSERT_EQ(swept->getWidth(), 800);
-    // Points of the left half that the dust covered, and that the brush went over.
-    const Vec2 points[] = {{260, 60}, {330, 110}, {420, 40}, {380, 90}};
+    // Points of the left half that the dust covered, and that the brush went over (clear of
+    // the rocking horse, which stands on the carpet).
+    const Vec2 points[] = {{260, 60}, {310, 70}, {420, 40}, {380, 90}};
     for (const Vec2& p : points) EXPECT_GT(distance(at(*dusty, p), at(*swept, p)), 8) << p.x << "," << p.y;
 
     SDL_SetWindowSize(_window->sdlWindow(), 1000, 700);
