@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "app/MultiLanguage.h"
+#include "app/SceneTable.h"
 #include "app/SkeletonCache.h"
 #include "app/demoClass.h"
 #include "engine/audio/AudioPlayer.h"
@@ -11,6 +12,7 @@
 #include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/SettingsStore.h"
+#include "scenes/MainScreen.h"
 
 using namespace engine;
 
@@ -26,6 +28,15 @@ GameApp::GameApp() { installSkeletonCache(); }
 GameApp::~GameApp() = default;
 
 void GameApp::setFirstScene(std::function<Scene*()> factory) { firstScene() = std::move(factory); }
+
+bool GameApp::setFirstSceneNamed(const std::string& name) {
+    for (const SceneEntry& e : sceneTable()) {
+        if (name != e.name) continue;
+        firstScene() = e.create;
+        return true;
+    }
+    return false;
+}
 
 int GameApp::getCurrentLanguageID() const { return ::getCurrentLanguageID(); }
 
@@ -87,9 +98,8 @@ bool GameApp::applicationDidFinishLaunching() {
     view->setDesignResolutionSize(1024, 768, ResolutionPolicy::EXACT_FIT);
 
     // 10. The first scene, without a transition.
-    if (firstScene()) {
-        if (Scene* scene = firstScene()()) director->runWithScene(scene);
-    }
+    Scene* first = firstScene() ? firstScene()() : MainScreen::createScene();
+    if (first) director->runWithScene(first);
 
     // 11.
     demoClass::Small_Ad_Succesfully_Loaded(false);
