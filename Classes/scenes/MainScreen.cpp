@@ -21,6 +21,7 @@
 #include "engine/skeleton/SkeletonNode.h"
 #include "levels/HiddenView.h"
 #include "toolkit/Factories.h"
+#include "toolkit/Feedback.h"
 #include "toolkit/ParticleSetup.h"
 
 using namespace engine;
@@ -33,9 +34,6 @@ constexpr int kBackKey = 6;
 AudioPlayer* audio() { return AudioPlayer::getInstance(); }
 
 void playEffect(const char* file) { audio()->playEffect(file, false, 1.0f, 0.0f, 1.0f); }
-
-// TEMPORARY until the toolkit's feedback effects land.
-void TapSound() { playEffect("Other button.mp3"); }
 
 // A fresh random duration between 0.8 and 1.2 s.
 float wobbleTime() { return 0.8f + 0.4f * static_cast<float>(static_cast<double>(engine::arc4random()) / 4294967295.0); }
