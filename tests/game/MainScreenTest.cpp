@@ -9,6 +9,7 @@
 #include "PlayHelpers.h"
 #include "app/Globals.h"
 #include "app/TransitionRoundFade.h"
+#include "app/demoClass.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Random.h"
 #include "engine/input/EventDispatcher.h"
@@ -556,6 +557,89 @@ TEST_F(MainScreenPictureTest, TheSharedPictureIsTheScreenWithoutItsMenuAtFullHei
     EXPECT_EQ(copies[0].filename().string().rfind("Brisella 20", 0), 0u) << copies[0];
     EXPECT_EQ(enginetest::readFile(copies[0].string()), enginetest::readFile(saved));
     EXPECT_EQ(logs().count("I/share: the picture was saved to \"" + copies[0].string() + "\""), 1u);
+}
+
+// ---- The desktop's copy of a shared picture ----
+
+class ShareCopyTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        _home = tempDir() + "home";
+        _config = tempDir() + "config";
+        fs::create_directories(_home);
+        _env.push_back(std::make_unique<playtest::ScopedEnv>("HOME", _home));
+        _env.push_back(std::make_unique<playtest::ScopedEnv>("XDG_CONFIG_HOME", _config));
+        const std::string picture = FileUtils::getInstance().writablePathFor("Image_Save.png");
+        enginetest::writeFile(picture, "picture bytes");
+    }
+    void TearDown() override {
+        _env.clear();
+        GameTest::TearDown();
+    }
+    void userDirs(const std::string& contents) { enginetest::writeFile(_config + "/user-dirs.dirs", contents); }
+
+    std::string _home, _config;
+    std::vector<std::unique_ptr<playtest::ScopedEnv>> _env;
+};
+
+TEST_F(ShareCopyTest, ThePictureGoesToThePicturesFolderElseHome) {
+    struct Case {
+        const char* what;
+        const char* userDirs; // null: no file
+        const char* makeFolder; // under home, or null
+        const char* expectedFolder; // under home ("" for home itself)
+    };
+    const Case cases[] = {
+        {"no user-dirs file", nullptr, nullptr, ""},
+        {"pictures under home", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "Bilder",
+         "Bilder"},
+        {"indented, among comments", "# written by xdg-user-dirs-update\n  XDG_PICTURES_DIR=\"$HOME/Pics\"\n", "Pics",
+         "Pics"},
+        {"a folder that is not there", "XDG_PICTURES_DIR=\"$HOME/Gone\"\n", nullptr, ""},
+        {"pictures switched off (the home folder)", "XDG_PICTURES_DIR=\"$HOME/\"\n", nullptr, ""},
+        {"a relative path", "XDG_PICTURES_DIR=\"Pictures\"\n", "Pictures", ""},
+        {"no pictures line", "XDG_MUSIC_DIR=\"$HOME/Music\"\n", "Music", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator(_home)) fs::remove_all(e.path());
+        fs::remove_all(_config);
+        if (c.userDirs) userDirs(c.userDirs);
+        if (c.makeFolder) fs::create_directories(_home + "/" + c.makeFolder);
+        logs().clear();
+
+        std::string copy = demoClass::copySharePictureToPictures();
+        ASSERT_FALSE(copy.empty());
+        fs::path expected = fs::path(_home) / c.expectedFolder;
+        EXPECT_EQ(fs::canonical(fs::path(copy).parent_path()), fs::canonical(expected));
+        EXPECT_EQ(enginetest::readFile(copy), "picture bytes");
+        EXPECT_EQ(logs().count("I/share: the picture was saved to \"" + copy + "\""), 1u);
+    }
+}
+
+TEST_F(ShareCopyTest, TwoSharesInOneSecondKeepBothPictures) {
+    std::string first = demoClass::copySharePictureToPictures();
+    std::string second = demoClass::copySharePictureToPictures();
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(fs::exists(first));
+    EXPECT_TRUE(fs::exists(second));
+}
+
+TEST_F(ShareCopyTest, WithNowhereToGoThePictureStaysAndOneLineSaysSo) {
+    _env.push_back(std::make_unique<playtest::ScopedEnv>("HOME", tempDir() + "no-such-home"));
+    expectProblem("there is no pictures or home folder");
+    EXPECT_EQ(demoClass::copySharePictureToPictures(), "");
+    EXPECT_TRUE(FileUtils::getInstance().isFileExist("Image_Save.png"));
+}
+
+TEST_F(ShareCopyTest, WithoutAPictureNothingIsCopied) {
+    fs::remove(FileUtils::getInstance().writablePathFor("Image_Save.png"));
+    expectProblem("could not be copied");
+    EXPECT_EQ(demoClass::copySharePictureToPictures(), "");
+    EXPECT_TRUE(fs::is_empty(_home));
 }
 
 } // namespace
