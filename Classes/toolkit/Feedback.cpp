@@ -11,9 +11,7 @@ using namespace engine;
 
 namespace {
 
-void playOnce(const char* file) {
-    AudioPlayer::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f);
-}
+void playOnce(const char* file) { AudioPlayer::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f); }
 
 template <class A> A* tagged(A* action, int tag) {
     action->setTag(tag);
@@ -30,28 +28,15 @@ Sequence* pulse(double half) {
 
 // ---- Sounds ------------------------------------------------------------------------------
 
-void TapSound() {
-    playOnce("Other button.mp3");
-}
-void TapButtonSound() {
-    playOnce("Tap button.mp3");
-}
-void PopupOpenSound() {
-    playOnce("window pop up open.mp3");
-}
-void PopupCloseSound() {
-    playOnce("window pop up close.mp3");
-}
-void PutSound() {
-    playOnce("put sound.mp3");
-}
-void ToolEntrySound() {
-    playOnce("tool entry.mp3");
-}
+void TapSound() { playOnce("Other button.mp3"); }
+void TapButtonSound() { playOnce("Tap button.mp3"); }
+void PopupOpenSound() { playOnce("window pop up open.mp3"); }
+void PopupCloseSound() { playOnce("window pop up close.mp3"); }
+void PutSound() { playOnce("put sound.mp3"); }
+void ToolEntrySound() { playOnce("tool entry.mp3"); }
 
 void PlaySparkle() {
-    static const char* const kSparkles[4] = {"Sparkle 2.mp3", "Sparkle 3.mp3", "Sparkle 4.mp3",
-                                             "Sparkle 5.mp3"};
+    static const char* const kSparkles[4] = {"Sparkle 2.mp3", "Sparkle 3.mp3", "Sparkle 4.mp3", "Sparkle 5.mp3"};
     playOnce(kSparkles[engine::arc4random() % 4]);
 }
 
@@ -75,9 +60,8 @@ void ScaleInOutEffectOnce(Node* node) {
 void ScaleInOutEffect(Node* node, float delay) {
     if (!node || node->getActionByTag(kScaleInOutTag)) return;
     float sx = node->getScaleX(), sy = node->getScaleY();
-    auto* around =
-        tagged(Sequence::create(ScaleTo::create(0.5, sx + 0.1f, sy + 0.1f), ScaleTo::create(0.5, sx, sy)),
-               kScaleInOutTag);
+    auto* around = tagged(Sequence::create(ScaleTo::create(0.5, sx + 0.1f, sy + 0.1f), ScaleTo::create(0.5, sx, sy)),
+                          kScaleInOutTag);
     node->runAction(Sequence::create(DelayTime::create(delay), Repeat::create(around, 4294967295u)));
 }
 
@@ -102,8 +86,8 @@ void ToolBackToPositionEffect(Node* tool, Node* object, const Vec2& position, fl
     object->runAction(Sequence::create(DelayTime::create(delay + 1.0), Show::create()));
 }
 
-ParticleSystemQuad* AddParticle(Node* parent, const std::string& plistFile, const Vec2& position,
-                                bool stopAtOnce, bool autoRemove, int z) {
+ParticleSystemQuad* AddParticle(Node* parent, const std::string& plistFile, const Vec2& position, bool stopAtOnce,
+                                bool autoRemove, int z) {
     if (!parent) return nullptr;
     ParticleSystemQuad* system = ParticleSystemQuad::create(plistFile);
     if (!system) return nullptr;

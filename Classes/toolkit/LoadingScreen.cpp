@@ -52,8 +52,7 @@ void AddLoadingScreen(Node* parent) {
         spinner->runAction(RepeatForever::create(RotateBy::create(0.1, 20)));
     }
     if (const char* file = loadingTitleFor(LanguageID))
-        if (Sprite* title = createSprite(parent, file, win.width / 2, 550, kFrontZ))
-            title->setTag(kLoadingTitleTag);
+        if (Sprite* title = createSprite(parent, file, win.width / 2, 550, kFrontZ)) title->setTag(kLoadingTitleTag);
 }
 
 void RemoveLoadingScreen(Node* parent) {
