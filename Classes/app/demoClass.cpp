@@ -92,7 +92,10 @@ void demoClass::Open_Share_Sheet() {
     JniMethodInfo info;
     if (!JniHelper::getStaticMethodInfo(info, javaclass::kAndroidJNI, "SaveImageAndroidJNI", "(Ljava/lang/String;)V")) {
         // No share sheet here (a desktop run): the picture goes where a parent will look.
-        copySharePictureToPictures();
+        // With no picture saved there is nothing to hand on, as with any call Java lacks.
+        std::error_code ec;
+        const std::string picture = engine::FileUtils::getInstance().writablePathFor("Image_Save.png");
+        if (!picture.empty() && std::filesystem::exists(picture, ec)) copySharePictureToPictures();
         return;
     }
     JniLocalRef<jstring> jarg = JniHelper::newJavaString(info.env, "Image_Save.png");
@@ -151,10 +154,11 @@ std::string demoClass::copySharePictureToPictures() {
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "Brisella %Y-%m-%d %H.%M.%S", &local);
-    fs::path target = fs::path(folder) / (std::string(stamp) + ".png");
+    const std::string extension = fs::path(source).extension().string();
+    fs::path target = fs::path(folder) / (std::string(stamp) + extension);
     // Two shares within a second keep both pictures.
     for (int n = 2; fs::exists(target, ec) && n < 1000; ++n)
-        target = fs::path(folder) / (std::string(stamp) + " (" + std::to_string(n) + ").png");
+        target = fs::path(folder) / (std::string(stamp) + " (" + std::to_string(n) + ")" + extension);
 
     if (source.empty() || !fs::copy_file(source, target, fs::copy_options::none, ec)) {
         engine::logWithTag(engine::LogPriority::Warn, "share", "the picture could not be copied to \"%s\": %s",
