@@ -145,9 +145,10 @@ void LevelFrame::updateTouchPoint(Touch* touch) {
 void LevelFrame::logTouchPoint() const { log("Vec2(POSX*%.0f,POSY*%.0f)", touchPoint.x, touchPoint.y); }
 
 bool LevelFrame::hits(Node* node) const {
-    if (!node) return false;
-    Rect box = node->getBoundingBox();
-    return box.size.width > 0 && box.size.height > 0 && box.containsPoint(touchPoint);
+    Node* parent = node ? node->getParent() : nullptr;
+    if (!parent) return false;
+    Vec2 p = parent == this ? touchPoint : parent->convertToNodeSpace(convertToWorldSpace(touchPoint));
+    return node->getBoundingBox().containsPoint(p);
 }
 
 // ---- Sounds and input --------------------------------------------------------------------
@@ -256,11 +257,8 @@ void LevelFrame::tapGirls() {
     for (int k = 2; k >= 0; --k) {
         const GirlRole& role = kGirls[k];
         SkeletonNode* girl = this->*role.node;
-        if (!girl || !girl->getParent()) continue;
         // Her box is in the colour layer's space, which springs open about the centre.
-        Vec2 p = girl->getParent()->convertToNodeSpace(convertToWorldSpace(touchPoint));
-        Rect box = girl->getBoundingBox();
-        if (box.size.width <= 0 || box.size.height <= 0 || !box.containsPoint(p)) continue;
+        if (!hits(girl)) continue;
         girl->setAnimation(1, "Tap", false);
         if (role.tapVoice) playEffect(role.tapVoice);
         scheduleOnce(role.idle, GetAnimationDuration(girl, "Tap"));
@@ -342,8 +340,7 @@ void LevelFrame::Create_Layer() {
 
     if (isIphone5) {
         if (_level == RoomLevel::Cleaning && popupButton) popupButton->setScaleX(0.85f);
-        // Widened like the room's full-screen pictures, so it keeps its look in the
-        // pressed-together layer.
+        // Widened as the room's full-screen pictures are.
         if (_level == RoomLevel::Decoration && popupBackground) popupBackground->setScaleX(1.25f);
     }
 }

@@ -103,8 +103,9 @@ protected:
     void updateTouchPoint(engine::Touch* touch);
     // "Vec2(POSX*x,POSY*y)" with the raw coordinates.
     void logTouchPoint() const;
-    // Whether the touch point lies on a child of this layer. A node at scale 0 has an
-    // empty box and takes no touch, even exactly on its position.
+    // Whether the touch point lies on the node, a child of this layer or of one of its
+    // panels (tested in the node's parent's space). A node at scale 0 has an empty box
+    // and takes no touch, even exactly on its position.
     bool hits(engine::Node* node) const;
 
     // ---- Leaving ----

@@ -4,6 +4,7 @@
 #include "GameTest.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/Globals.h"
 #include "app/TransitionRoundFade.h"
@@ -14,6 +15,8 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/platform/Application.h"
 #include "engine/render/LayerColor.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/skeleton/SkeletonNode.h"
@@ -143,6 +146,16 @@ TEST_F(LevelFrameTest, AButtonAtScaleZeroTakesNoTouchEvenOnItsPosition) {
     next->setScale(designScale());
     EXPECT_TRUE(level->hits(next));
     EXPECT_FALSE(level->hits(nullptr));
+
+    // A picture inside a panel is tested where the panel shows it.
+    Sprite* panel = level->getBottomPanel();
+    panel->setPosition(510, 300);
+    Sprite* inside = createSprite(panel, "HiddenObject_Panel_shadow_1.png", Vec2(150, 60), 3);
+    host().tap(level->convertToWorldSpace(panel->convertToWorldSpace(inside->getPosition())));
+    EXPECT_EQ(level->getTouchPoint(), Vec2(160, 300));
+    EXPECT_TRUE(level->hits(inside));
+    host().tap(Vec2(150, 60));
+    EXPECT_FALSE(level->hits(inside));
 }
 
 TEST_F(LevelFrameTest, TheTouchPointIsInTheLevelsOwnSpaceAndEveryEndIsLogged) {
@@ -626,6 +639,38 @@ TEST_F(GirlsTest, ATappedGirlsPendingIdleKeepsItsTime) {
     EXPECT_EQ(track1(c2), "");
     step(1);
     EXPECT_EQ(track1(c2), "Happy");
+}
+
+// The well-done layer of both forms on a wide screen, for a person to look at.
+TEST_F(LevelFrameTest, PicturesOfTheWellDoneLayer) {
+    HeadlessHost::Options o;
+    o.withGL = true;
+    restartHost(o);
+    if (!host().hasGL()) GTEST_SKIP() << "no EGL context on this machine: no pictures";
+    FileUtils::getInstance().setSearchPaths({assetsDir()});
+    const char* outDir = std::getenv("BRISELLA_TEST_OUTPUT");
+    std::string dir = outDir ? outDir : (std::filesystem::current_path() / "frame-pictures").string();
+    std::filesystem::create_directories(dir);
+    FileUtils::getInstance().setWritablePath(dir + "/");
+    isIphone5 = true;
+    I5_Width = 44;
+    for (const LevelCase& c : {kAllLevels[1], kAllLevels[2]}) {
+        enter(c.level);
+        level->Create_Layer();
+        stepSeconds(0.9); // open, and the decoration level not yet gone
+        RenderTexture* target = RenderTexture::create(1024, 768);
+        target->beginWithClear(0, 0, 0, 1);
+        Director::getInstance()->getRunningScene()->visit(Director::getInstance()->getRenderer(),
+                                                          AffineTransform::IDENTITY);
+        target->end();
+        Director::getInstance()->getRenderer()->render();
+        std::string file = std::string("well-done-") + c.name + ".png";
+        ASSERT_TRUE(target->saveToFile(file, false));
+        EXPECT_TRUE(std::filesystem::exists(dir + "/" + file));
+        restartHost(o);
+        FileUtils::getInstance().setSearchPaths({assetsDir()});
+        FileUtils::getInstance().setWritablePath(dir + "/");
+    }
 }
 
 } // namespace
