@@ -240,4 +240,21 @@ TEST_F(WholeGameTest, LaunchThenTheThreeLevelsAndBackTwice) {
     EXPECT_EQ(logs().count("RandomCharacter-1=="), 3u);
 }
 
+// The back key on the main screen asks the activity for itself and leaves the ending of
+// the app to the Java side.
+TEST_F(WholeGameTest, TheMainScreensBackKeyAsksTheActivityAndStays) {
+    GameApp app;
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    MainScreen* m = runningLayer<MainScreen>();
+    ASSERT_NE(m, nullptr);
+    seconds(1.5);
+    jvmtest::clearJavaCalls();
+    host().keyTap(KeyCode::KEY_BACK);
+    const std::vector<std::string> calls = jvmtest::javaCalls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "AppActivity.getInstance()"), calls.end());
+    seconds(2.0);
+    EXPECT_EQ(runningLayer<MainScreen>(), m);
+    EXPECT_TRUE(inputOn());
+}
+
 } // namespace
