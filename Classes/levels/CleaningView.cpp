@@ -2,13 +2,10 @@
 
 #include <GLES2/gl2.h>
 
-#include <cmath>
-
 #include "app/Globals.h"
 #include "app/MultiLanguage.h"
 #include "engine/action/Action.h"
 #include "engine/audio/AudioPlayer.h"
-#include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/input/Touch.h"
 #include "engine/particle/ParticleSystem.h"
@@ -20,7 +17,6 @@
 #include "levels/DecorationView.h"
 #include "toolkit/Factories.h"
 #include "toolkit/ParticleSetup.h"
-#include "toolkit/SkeletonHelpers.h"
 
 using namespace engine;
 
@@ -34,13 +30,6 @@ Vec2 design(const Vec2& p) { return design(p.x, p.y); }
 
 AudioPlayer* audio() { return AudioPlayer::getInstance(); }
 unsigned playEffect(const char* file) { return audio()->playEffect(file, false, 1.0f, 0.0f, 1.0f); }
-
-// As the frame's hits(), for a point in the node's parent's space.
-bool boxContains(const Node* node, const Vec2& point) {
-    if (!node) return false;
-    Rect box = node->getBoundingBox();
-    return box.size.width > 0.f && box.size.height > 0.f && box.containsPoint(point);
-}
 
 bool boxesMeet(const Node* a, const Node* b) {
     return a && b && a->getBoundingBox().intersectsRect(b->getBoundingBox());
@@ -86,7 +75,7 @@ const PickUpPlace kPickUp[CleaningView::kTaskCount] = {
 struct PanelWords {
     const char* text;
     float x;
-    float size;      // English font size
+    float size; // English font size
     float fitWidth;
 };
 const PanelWords kRubbishWords[3] = {
@@ -293,11 +282,7 @@ int CleaningView::openTask() const {
 
 bool CleaningView::onTouchBegan(Touch* touch, Event*) {
     updateTouchPoint(touch);
-    if (Sprite* next = getPopupButton()) {
-        // On the well-done layer, which springs open about the centre.
-        Vec2 p = next->getParent()->convertToNodeSpace(convertToWorldSpace(touchPoint));
-        if (boxContains(next, p)) pressNext();
-    }
+    if (hits(getPopupButton())) pressNext();
     tapGirls();
     if (layerShown) return true;
     if (hits(menuButton)) pressMenu();
@@ -378,8 +363,11 @@ void CleaningView::handOver(int task) {
         if (s) s->setPosition(kOffScreen);
     if (task == kRubbish) {
         // The lid may still be closing: stopped, or it would come back without its bin.
-        for (Sprite* s : {_dustbin.back, _dustbin.front, _dustbin.cover, _dustbin.indication})
-            if (s) s->stopAllActions(), s->setPosition(kOffScreen);
+        for (Sprite* s : {_dustbin.back, _dustbin.front, _dustbin.cover, _dustbin.indication}) {
+            if (!s) continue;
+            s->stopAllActions();
+            s->setPosition(kOffScreen);
+        }
     } else if (_brush) {
         _brush->setPosition(kOffScreen);
     }

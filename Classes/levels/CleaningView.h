@@ -67,6 +67,7 @@ public:
         const engine::Vec2* checkpointCorners; // lower-left corners, design units
         int checkpointCount;
     };
+    // Tasks 2 to 5; any other number gives the broom's.
     static const ScrubRules& scrubRules(int task);
     static constexpr int kMaxCheckpoints = 18;
     static constexpr float kCheckpointSide = 5.f;

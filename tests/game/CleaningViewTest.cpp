@@ -509,9 +509,16 @@ TEST_F(CleaningViewTest, AnItemIsBinnedBeforeTheFingerLiftsAndPraiseComesAtMostE
 TEST_F(CleaningViewTest, TheSixteenthItemHandsOverToTheBroomHalfASecondLater) {
     open();
     stepSeconds(1.0);
-    binRubbish(16);
+    binRubbish(15);
+    begin(kHintArea);
+    move(fingerOnRubbish(lowestRubbishLeft()));
+    EXPECT_FALSE(level->getMenuButton()->isVisible());
+    move(kOverBin);
+    // Handed over while the finger is still down: the menu is back, the hand is gone.
     EXPECT_EQ(level->binnedCount(), 16);
     EXPECT_EQ(level->currentTool(), 0);
+    EXPECT_TRUE(level->getMenuButton()->isVisible());
+    end(kOverBin);
     for (Sprite* s : {level->dustbinCover(), level->dustbinIndication(), level->panel(1).hintIcon,
                       level->panel(1).textPanel, level->panel(1).toolImage, level->toolTip()})
         EXPECT_EQ(s->getPosition(), kOffScreen);
