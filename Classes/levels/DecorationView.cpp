@@ -117,7 +117,8 @@ void DecorationView::decorate(int k) {
     if (_variant[k] == kDecorVariants + 1) _variant[k] = 1;
     const DecorPiece piece = pieceFor(k);
     showDecorationVariant(pieceSprite(_room, piece), piece, _variant[k]);
-    if (piece == DecorPiece::ComputerTable && _room.laptop) _room.laptop->setVisible(_variant[k] != kLooksWithoutLaptop);
+    if (piece == DecorPiece::ComputerTable && _room.laptop)
+        _room.laptop->setVisible(_variant[k] != kLooksWithoutLaptop);
 }
 
 void DecorationView::onTouchMoved(Touch* touch, Event*) { updateTouchPoint(touch); }

@@ -61,7 +61,8 @@ protected:
         stepSeconds(0.45);
     }
     Texture2D* look(DecorPiece piece, int variant) {
-        return Director::getInstance()->getTextureCache()->addImage(getFormatedString(decorationPattern(piece), variant));
+        return Director::getInstance()->getTextureCache()->addImage(
+            getFormatedString(decorationPattern(piece), variant));
     }
     static DecorPiece piece(int k) { return static_cast<DecorPiece>(k - 1); }
 

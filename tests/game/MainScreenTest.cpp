@@ -257,7 +257,8 @@ TEST_F(MainScreenTest, ATapOnAnElementOfEachChainAnswersBothFirstChainFirst) {
     EXPECT_EQ(effectsPlayed(), (std::vector<std::string>{"Girl_1_Tap.mp3", "Other button.mp3"}));
     // The girl's reaction stopped the sounds before the button's tap sound started.
     auto log = audio().callLog();
-    auto stop = std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.find("stopAllEffects") == 0; });
+    auto stop =
+        std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.find("stopAllEffects") == 0; });
     auto button = std::find_if(log.begin(), log.end(),
                                [](const std::string& l) { return l.find("Other button.mp3") != std::string::npos; });
     EXPECT_LT(stop, button);

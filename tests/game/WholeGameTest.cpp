@@ -196,7 +196,8 @@ protected:
         std::vector<std::string> names;
         const std::string prefix = "AnalyticsBridge.sendScreen(";
         for (const std::string& call : jvmtest::javaCalls())
-            if (call.rfind(prefix, 0) == 0) names.push_back(call.substr(prefix.size(), call.size() - prefix.size() - 1));
+            if (call.rfind(prefix, 0) == 0)
+                names.push_back(call.substr(prefix.size(), call.size() - prefix.size() - 1));
         return names;
     }
 
