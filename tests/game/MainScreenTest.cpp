@@ -422,6 +422,7 @@ TEST_F(MainScreenTest, WhileTheLanguagePopupIsOpenTapsAreIgnoredAndAnyKeyClosesI
     MainScreen* m = openAndMark();
     stepTo(3.6);
     Node* popup = Node::create();
+    popup->retain(); // kept to look at once the screen has let it go
     m->addChild(popup, 100);
     MultiLanguage = popup;
     isMultiLanguagePopupOpen = true;
@@ -433,6 +434,8 @@ TEST_F(MainScreenTest, WhileTheLanguagePopupIsOpenTapsAreIgnoredAndAnyKeyClosesI
     host().keyTap(KeyCode::KEY_SPACE);
     EXPECT_FALSE(isMultiLanguagePopupOpen);
     EXPECT_EQ(popup->getParent(), nullptr) << "still on the screen";
+    EXPECT_EQ(popup->getReferenceCount(), 1u);
+    popup->release();
     EXPECT_EQ(MultiLanguage, nullptr);
     EXPECT_FALSE(inputOn());
     stepSeconds(1.1);
