@@ -389,7 +389,11 @@ TEST_F(CleaningViewTest, InstructionLabelsInEnglishAndInOtherLanguages) {
                 EXPECT_EQ(l->getParent(), p.textPanel);
                 EXPECT_EQ(l->getColor(), Color3B::RED);
                 EXPECT_EQ(l->getPositionY(), 57.f);
-                EXPECT_EQ(l->getFontPath().find("decorative-demibold") != std::string::npos, c.english);
+                if (c.english) {
+                    EXPECT_NE(l->getFontPath().find("decorative-demibold.ttf"), std::string::npos);
+                } else {
+                    EXPECT_EQ(l->getFontPath(), Label::systemFontPath("Arial"));
+                }
                 // Shrunk, if need be, to fit its room.
                 const float fit = task == 1 && i == 2 ? 500.f : 200.f;
                 EXPECT_LE(l->getContentSize().width, fit + 1.f) << task << "/" << i;
