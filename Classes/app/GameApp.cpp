@@ -2,6 +2,7 @@
 
 #include "app/Globals.h"
 #include "app/MultiLanguage.h"
+#include "app/SceneTable.h"
 #include "app/SkeletonCache.h"
 #include "app/demoClass.h"
 #include "engine/audio/AudioPlayer.h"
@@ -11,6 +12,7 @@
 #include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/SettingsStore.h"
+#include "scenes/MainScreen.h"
 
 using namespace engine;
 
@@ -26,6 +28,15 @@ GameApp::GameApp() { installSkeletonCache(); }
 GameApp::~GameApp() = default;
 
 void GameApp::setFirstScene(std::function<Scene*()> factory) { firstScene() = std::move(factory); }
+
+bool GameApp::setFirstSceneNamed(const std::string& name) {
+    for (const SceneEntry& e : sceneTable()) {
+        if (name != e.name) continue;
+        firstScene() = e.create;
+        return true;
+    }
+    return false;
+}
 
 int GameApp::getCurrentLanguageID() const { return ::getCurrentLanguageID(); }
 
@@ -44,26 +55,26 @@ bool GameApp::applicationDidFinishLaunching() {
     auto* director = Director::getInstance();
     auto& store = SettingsStore::getInstance();
 
-    // 1. A view, if the host has not given one.
+    // A view, if the host has not given one.
     GLView* view = director->getOpenGLView();
     if (!view) {
         view = GLView::create("AndroidSampleProject");
         director->setOpenGLView(view);
     }
 
-    // 2. Language.
+    // Language.
     chooseLanguageAtLaunch();
     demoClass::My_LanguageCodeIs(LanguageID);
 
-    // 3. The skeleton cache is empty in every new process: forget what the last one cached.
+    // The skeleton cache is empty in every new process: forget what the last one cached.
     resetSkeletonCacheRecords();
 
-    // 4. The strings table, kept for the life of the process.
+    // The strings table, kept for the life of the process.
     if (towerPositions) towerPositions->release(); // a second launch in one process
     towerPositions = Dictionary::createWithContentsOfFile("MultiLanguage.plist");
     towerPositions->retain();
 
-    // 5. Ad layout settings for the Java side.
+    // Ad layout settings for the Java side.
     store.setFloatForKey("AdScaleRatio", 1.0f);
     store.flush();
     store.setFloatForKey("Scale_Ratio", 1.0f);
@@ -71,27 +82,23 @@ bool GameApp::applicationDidFinishLaunching() {
     store.setBoolForKey("Ad_Gravity_Bottom", true);
     store.flush();
 
-    // 6. Tall-screen layout, on every device.
+    // Tall-screen layout, on every device.
     isIphone5 = true;
     I5_Width = 44;
     I5_Height = 44;
 
-    // 7.
     demoClass::Small_Ad_Succesfully_Loaded(false);
 
-    // 8.
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60);
 
-    // 9. The design frame stretched over the whole window.
+    // The design frame stretched over the whole window.
     view->setDesignResolutionSize(1024, 768, ResolutionPolicy::EXACT_FIT);
 
-    // 10. The first scene, without a transition.
-    if (firstScene()) {
-        if (Scene* scene = firstScene()()) director->runWithScene(scene);
-    }
+    // The first scene, without a transition.
+    Scene* first = firstScene() ? firstScene()() : MainScreen::createScene();
+    if (first) director->runWithScene(first);
 
-    // 11.
     demoClass::Small_Ad_Succesfully_Loaded(false);
     return true;
 }

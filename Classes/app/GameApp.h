@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "engine/platform/Application.h"
 
@@ -27,6 +28,10 @@ public:
     // The device's language index.
     int getCurrentLanguageID() const;
 
-    // The first scene that launch runs. Unset, launch runs none.
+    // The first scene that launch runs: the main screen unless a host asks for another
+    // (an empty factory goes back to the main screen).
     static void setFirstScene(std::function<engine::Scene*()> factory);
+    // The same by a scene's name in the scene table ("main", "hidden", ...); false, and
+    // nothing changed, for a name that is not there.
+    static bool setFirstSceneNamed(const std::string& name);
 };

@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 
 #include "Globals.h"
 #include "JavaClasses.h"
 #include "engine/action/Action.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -83,7 +89,84 @@ void demoClass::Small_Ad_Succesfully_Loaded(bool loaded) {
 }
 
 void demoClass::Open_Share_Sheet() {
-    callStaticVoidString(javaclass::kAndroidJNI, "SaveImageAndroidJNI", "Image_Save.png");
+    JniMethodInfo info;
+    if (!JniHelper::getStaticMethodInfo(info, javaclass::kAndroidJNI, "SaveImageAndroidJNI", "(Ljava/lang/String;)V")) {
+        // No share sheet here (a desktop run): the picture goes where a parent will look.
+        // With no picture saved there is nothing to hand on, as with any call Java lacks.
+        std::error_code ec;
+        const std::string picture = engine::FileUtils::getInstance().writablePathFor("Image_Save.png");
+        if (!picture.empty() && std::filesystem::exists(picture, ec)) copySharePictureToPictures();
+        return;
+    }
+    JniLocalRef<jstring> jarg = JniHelper::newJavaString(info.env, "Image_Save.png");
+    if (!jarg) return;
+    info.env->CallStaticVoidMethod(info.classID, info.methodID, jarg.get());
+    JniHelper::clearException(info.env);
+}
+
+namespace {
+namespace fs = std::filesystem;
+
+std::string envOr(const char* name, const std::string& fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::string(v) : fallback;
+}
+
+// XDG_PICTURES_DIR from the user's user-dirs.dirs ("$HOME/Pictures" or an absolute path);
+// "" when it is not set there.
+std::string xdgPicturesDir(const std::string& home) {
+    std::string config = envOr("XDG_CONFIG_HOME", home.empty() ? std::string() : home + "/.config");
+    if (config.empty()) return "";
+    std::ifstream in(config + "/user-dirs.dirs");
+    std::string line;
+    const std::string key = "XDG_PICTURES_DIR=";
+    while (std::getline(in, line)) {
+        size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, key.size(), key) != 0) continue;
+        std::string value = line.substr(start + key.size());
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+        if (value.rfind("$HOME", 0) == 0) {
+            if (home.empty()) return "";
+            value = home + value.substr(5);
+        }
+        if (value.empty() || value.front() != '/') return "";
+        return value;
+    }
+    return "";
+}
+} // namespace
+
+std::string demoClass::copySharePictureToPictures() {
+    const std::string source = engine::FileUtils::getInstance().writablePathFor("Image_Save.png");
+    const std::string home = envOr("HOME", "");
+    std::error_code ec;
+    std::string folder = xdgPicturesDir(home);
+    // A pictures folder that is not there, or is the home folder itself, means none.
+    if (folder.empty() || !fs::is_directory(folder, ec)) folder = home;
+    if (folder.empty() || !fs::is_directory(folder, ec)) {
+        engine::logWithTag(engine::LogPriority::Warn, "share",
+                           "the picture stays in the game's folder: there is no pictures or home folder");
+        return "";
+    }
+
+    char stamp[64];
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "Brisella %Y-%m-%d %H.%M.%S", &local);
+    const std::string extension = fs::path(source).extension().string();
+    fs::path target = fs::path(folder) / (std::string(stamp) + extension);
+    // Two shares within a second keep both pictures.
+    for (int n = 2; fs::exists(target, ec) && n < 1000; ++n)
+        target = fs::path(folder) / (std::string(stamp) + " (" + std::to_string(n) + ")" + extension);
+
+    if (source.empty() || !fs::copy_file(source, target, fs::copy_options::none, ec)) {
+        engine::logWithTag(engine::LogPriority::Warn, "share", "the picture could not be copied to \"%s\": %s",
+                           target.c_str(), ec ? ec.message().c_str() : "there is no picture");
+        return "";
+    }
+    engine::logWithTag(engine::LogPriority::Info, "share", "the picture was saved to \"%s\"", target.c_str());
+    return target.string();
 }
 
 float demoClass::GetAdScaleRatio() { return engine::SettingsStore::getInstance().getFloatForKey("Scale_Ratio"); }

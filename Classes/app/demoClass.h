@@ -24,8 +24,12 @@ public:
     static bool Is_Small_Ad_Loaded();
     // Stores "isSmallAdLoaded".
     static void Small_Ad_Succesfully_Loaded(bool loaded);
-    // Asks the Java side to share "Image_Save.png" from the writable directory.
+    // Asks the Java side to share "Image_Save.png" from the writable directory. With no
+    // Java side to ask, copies it to the user's pictures folder instead.
     static void Open_Share_Sheet();
+    // The copy on its own: into the XDG pictures folder (else the home folder) under a
+    // name with the date and time; the new file's path, or "" with a log line.
+    static std::string copySharePictureToPictures();
     // The stored "Scale_Ratio" (0 when never stored).
     static float GetAdScaleRatio();
     // Fits the running scene to the banner by ScalePixels (see the native ScaleMyView).

@@ -176,26 +176,9 @@ TEST_F(ExitPopupTest, TheBackKeyIsTakenAfterTwoSecondsAndDoesNothing) {
     EXPECT_TRUE(effectsPlayed().empty()) << "its voice hooks stay silent too";
 }
 
-// Below the popup, a layer that claims every touch it is offered.
-class Probe : public Layer {
-public:
-    static Probe* create() { return createAutoreleased<Probe>(); }
-    bool init() override {
-        if (!Layer::init()) return false;
-        auto* l = EventListenerTouchOneByOne::create();
-        l->onTouchBegan = [this](Touch*, Event*) {
-            ++began;
-            return true;
-        };
-        getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, this);
-        return true;
-    }
-    int began = 0;
-};
-
 TEST_F(ExitPopupTest, TouchesOutsideTheButtonsReachNothingBelow) {
     Scene* scene = Scene::create();
-    Probe* below = Probe::create();
+    TouchProbe* below = TouchProbe::create();
     scene->addChild(below);
     ExitPopup* popup = ExitPopup::create();
     scene->addChild(popup, 1);

@@ -6,8 +6,11 @@
 #include "app/Globals.h"
 #include "app/SkeletonCache.h"
 #include "engine/base/FileUtils.h"
+#include "engine/base/Ref.h"
 #include "engine/base/Value.h"
 #include "engine/platform/Application.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListener.h"
 #include "engine/scene/Director.h"
 
 using namespace engine;
@@ -42,4 +45,17 @@ std::vector<std::string> GameTest::effectsPlayed() {
     std::vector<std::string> files;
     for (const auto& c : audio().callsTo("playEffect")) files.push_back(c.file);
     return files;
+}
+
+TouchProbe* TouchProbe::create() { return engine::createAutoreleased<TouchProbe>(); }
+
+bool TouchProbe::init() {
+    if (!Layer::init()) return false;
+    auto* l = engine::EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [this](engine::Touch*, engine::Event*) {
+        ++began;
+        return true;
+    };
+    getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, this);
+    return true;
 }

@@ -26,3 +26,12 @@ protected:
 private:
     std::string _assets;
 };
+
+// A layer under the one a test looks at, claiming every touch it is offered and counting
+// them: what a swallowing layer above lets through.
+class TouchProbe : public engine::Layer {
+public:
+    static TouchProbe* create();
+    bool init() override;
+    int began = 0;
+};

@@ -5,10 +5,13 @@
 #include "app/GameApp.h"
 #include "app/Globals.h"
 #include "app/MultiLanguage.h"
+#include "app/SceneTable.h"
 #include "engine/base/Value.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/GLView.h"
 #include "engine/storage/SettingsStore.h"
+#include "levels/HiddenView.h"
+#include "scenes/MainScreen.h"
 
 using namespace engine;
 
@@ -16,6 +19,16 @@ namespace {
 
 class LaunchTest : public GameTest {
 protected:
+    // The main screen would cache its girls' skeletons into the settings as soon as it
+    // is made; these tests look at what launch itself stores, so they start on an empty scene.
+    void SetUp() override {
+        GameTest::SetUp();
+        GameApp::setFirstScene([] { return Scene::create(); });
+    }
+    void TearDown() override {
+        GameApp::setFirstScene(nullptr);
+        GameTest::TearDown();
+    }
     SettingsStore& store() { return SettingsStore::getInstance(); }
     bool launch() { return app.applicationDidFinishLaunching(); }
     GameApp app;
@@ -43,6 +56,27 @@ TEST_F(LaunchTest, FirstLaunchSetsTheGlobalsAndTheStoredLayout) {
     SettingsStore::getInstance().reload();
     EXPECT_EQ(store().getIntegerForKey("SpineResetData"), 1000);
     EXPECT_TRUE(store().getBoolForKey("Ad_Gravity_Bottom"));
+}
+
+TEST_F(LaunchTest, LaunchRunsTheMainScreenWithoutATransition) {
+    GameApp::setFirstScene(nullptr);
+    ASSERT_TRUE(launch());
+    Scene* first = Director::getInstance()->getRunningScene();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->getChildrenCount(), 1u);
+    EXPECT_NE(dynamic_cast<MainScreen*>(first->getChildren()[0]), nullptr) << "not a transition, not another scene";
+    // The globals were in place before the screen was made: it squeezed itself for the tall screen.
+    EXPECT_FLOAT_EQ(first->getChildren()[0]->getScaleX(), 0.8f);
+}
+
+TEST_F(LaunchTest, AHostMayOpenAnotherSceneByName) {
+    EXPECT_FALSE(GameApp::setFirstSceneNamed("attic"));
+    ASSERT_TRUE(GameApp::setFirstSceneNamed("hidden"));
+    ASSERT_TRUE(launch());
+    Scene* first = Director::getInstance()->getRunningScene();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->getChildrenCount(), 1u);
+    EXPECT_NE(dynamic_cast<HiddenView*>(first->getChildren()[0]), nullptr);
 }
 
 TEST_F(LaunchTest, EveryWindowBecomesTheDesignFrame) {
