@@ -11,6 +11,7 @@
 
 #include "EngineTest.h"
 #include "GameWindow.h"
+#include "app/GameApp.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -36,7 +37,9 @@ protected:
         FileUtils::getInstance().setWritablePath(_dir);
         SettingsStore::getInstance().reload();
         host::WindowOptions o;
-        o.scene = "main";
+        // An empty scene of the test's own: the game's screens switch input off and on for
+        // their locks, which is not what these tests look at.
+        GameApp::setFirstScene([] { return Scene::create(); });
         o.mute = true;
         o.vsync = false;
         _game = host::GameWindow::open(o);
@@ -58,6 +61,7 @@ protected:
     }
     void TearDown() override {
         _game.reset();
+        GameApp::setFirstScene(nullptr);
         EXPECT_TRUE(_log.problems().empty()) << ::testing::PrintToString(_log.problems());
         if (!_dir.empty()) enginetest::removeTree(_dir);
     }
