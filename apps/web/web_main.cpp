@@ -18,6 +18,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/web/WebAudioPlayer.h"
 #include "engine/platform/web/WebCanvas.h"
+#include "engine/render/Image.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/GLView.h"
@@ -165,6 +166,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE void brisella_web_set_setting(const char* key, i
 
 extern "C" EMSCRIPTEN_KEEPALIVE int brisella_web_get_setting(const char* key) {
     return SettingsStore::getInstance().getIntegerForKey(key, -1);
+}
+
+// FNV-1a (64 bits, as 16 hex digits) of a picture's decoded RGBA rows, "" when it does
+// not load: the tests compare it with a decoder of their own.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* brisella_web_image_digest(const char* file) {
+    static char out[24];
+    out[0] = 0;
+    auto image = Image::loadFromFile(file);
+    if (!image) return out;
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < image->getDataLength(); ++i) h = (h ^ image->getData()[i]) * 1099511628211ull;
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+    return out;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void brisella_web_preload(const char* file) {

@@ -117,6 +117,66 @@ class Drawing(PageTest):
         colours = {at(x, y) for x in range(0, 1024, 16) for y in range(0, 768, 16)}
         self.assertGreater(len(colours), 100)
 
+def png_rgba(path):
+    """The RGBA rows of an 8-bit, non-interlaced RGB or RGBA PNG (what the pack holds),
+    decoded here without any image library."""
+    import struct
+    import zlib
+    with open(path, "rb") as f:
+        data = f.read()
+    pos, idat, w = 8, b"", 0
+    while pos < len(data):
+        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        if kind == b"IHDR":
+            w, h, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert depth == 8 and colour in (2, 6) and interlace == 0, path
+            bpp = 4 if colour == 6 else 3
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + n
+    raw, stride, rows, prev = zlib.decompress(idat), w * bpp, [], bytearray(w * bpp)
+    for y in range(h):
+        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b, c = prev[i], prev[i - bpp] if i >= bpp else 0
+            if f == 1: line[i] = (line[i] + a) & 255
+            elif f == 2: line[i] = (line[i] + b) & 255
+            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line) if bpp == 4 else b"".join(
+            bytes(line[i:i + 3]) + b"\xff" for i in range(0, stride, 3)))
+        prev = line
+    return b"".join(rows)
+
+
+def fnv1a64(data):
+    h = 1469598103934665603
+    for byte in data:
+        h = ((h ^ byte) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+    return "%016x" % h
+
+
+class Pictures(PageTest):
+    def test_pictures_decode_to_the_same_pixels_as_the_native_build(self):
+        import glob
+        import os
+        self.open("hidden")
+        pack = os.path.join(os.path.dirname(PAGE_DIR.rstrip("/")), "..", "assets")
+        # An opaque background (RGB), pictures with soft edges (RGBA), a skeleton's atlas.
+        names = ["MS_bg.png", "HiddenObject_1.png", "HiddenObject_Panel.png", "C1.png"]
+        for name in names:
+            path = os.path.join(pack, name)
+            self.assertTrue(os.path.exists(path), path)
+            got = self.browser.evaluate(
+                "Module.ccall('brisella_web_image_digest', 'string', ['string'], ['%s'])" % name)
+            self.assertEqual(got, fnv1a64(png_rgba(path)), name)
+
+
 class MainScreen(PageTest):
     """The first screen of the page; skipped while the main screen is a placeholder."""
 
