@@ -18,6 +18,9 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/web/WebAudioPlayer.h"
 #include "engine/platform/web/WebCanvas.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListener.h"
+#include "engine/input/Touch.h"
 #include "engine/render/Image.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
@@ -179,6 +182,35 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brisella_web_image_digest(const char
     for (size_t i = 0; i < image->getDataLength(); ++i) h = (h ^ image->getData()[i]) * 1099511628211ull;
     std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
     return out;
+}
+
+// Every touch the engine delivers from now on, as [id, phase, x, y] in design units: a
+// watcher ahead of the game's listeners that takes nothing away from them.
+static std::string g_touchLog;
+
+extern "C" EMSCRIPTEN_KEEPALIVE void brisella_web_watch_touches() {
+    auto* watcher = EventListenerTouchOneByOne::create();
+    auto note = [](const char* phase, Touch* t) {
+        char buf[96];
+        Vec2 p = t->getLocation();
+        std::snprintf(buf, sizeof buf, "%s[%d,\"%s\",%.0f,%.0f]", g_touchLog.empty() ? "" : ",", t->getID(), phase,
+                      double(p.x), double(p.y));
+        g_touchLog += buf;
+    };
+    watcher->onTouchBegan = [note](Touch* t, Event*) {
+        note("began", t);
+        return true;
+    };
+    watcher->onTouchMoved = [note](Touch* t, Event*) { note("moved", t); };
+    watcher->onTouchEnded = [note](Touch* t, Event*) { note("ended", t); };
+    watcher->onTouchCancelled = [note](Touch* t, Event*) { note("cancelled", t); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(watcher, -1000);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* brisella_web_touch_log() {
+    static std::string out;
+    out = "[" + g_touchLog + "]";
+    return out.c_str();
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void brisella_web_preload(const char* file) {

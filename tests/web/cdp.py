@@ -72,7 +72,7 @@ class Browser:
     """One headless Chromium with one page attached. profile keeps the browser's storage
     (IndexedDB) across browsers started on the same folder."""
 
-    def __init__(self, profile=None, width=1024, height=768, timeout=60.0):
+    def __init__(self, profile=None, width=1024, height=768, scale=1, timeout=60.0):
         exe = find_chromium()
         if not exe:
             raise FileNotFoundError("chromium")
@@ -110,7 +110,7 @@ class Browser:
         for domain in ("Page", "Runtime"):
             self.send(domain + ".enable")
         self.send("Emulation.setDeviceMetricsOverride",
-                  {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+                  {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": False})
         self.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
 
     # ---- The protocol ----

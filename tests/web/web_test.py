@@ -18,9 +18,9 @@ SKIPPED = 77
 DESIGN_W, DESIGN_H = 1024, 768
 
 
-def to_page(p):
-    """A design point (y upwards) in page pixels of the 1024 x 768 viewport (exact fit)."""
-    return p[0] * 1024 / DESIGN_W, (DESIGN_H - p[1]) * 768 / DESIGN_H
+def to_page(p, width=1024, height=768):
+    """A design point (y upwards) in page pixels of the viewport (exact fit)."""
+    return p[0] * width / DESIGN_W, (DESIGN_H - p[1]) * height / DESIGN_H
 
 
 def mean_colour(at, x, y, r=4):
@@ -116,6 +116,10 @@ class Drawing(PageTest):
         self.assertGreater(min(panel), 220)
         colours = {at(x, y) for x in range(0, 1024, 16) for y in range(0, 768, 16)}
         self.assertGreater(len(colours), 100)
+        # The loading bar filled up and went away.
+        self.assertEqual(self.browser.evaluate("document.getElementById('fill').style.width"), "100%")
+        self.assertEqual(self.browser.evaluate("getComputedStyle(document.getElementById('loading')).display"),
+                         "none")
 
 def png_rgba(path):
     """The RGBA rows of an 8-bit, non-interlaced RGB or RGBA PNG (what the pack holds),
@@ -231,6 +235,54 @@ class Playing(PageTest):
         self.wait_seconds_of_game(1.5)
         after = mean_colour(self.shot(), *to_page(slot))
         self.assertGreater(colour_distance(before, after), 20, (before, after))
+
+    def test_the_canvas_fills_any_page_and_a_touch_finds_the_object_under_it(self):
+        # A wide page on a screen of two pixels per point: the canvas has 2560 x 1440 pixels,
+        # the design frame is stretched over them, a finger still lands where it is drawn.
+        self.browser.close()
+        self.browser = cdp.Browser(width=1280, height=720, scale=2)
+        self.open("hidden")
+        size = self.browser.evaluate("(c => [c.width, c.height, c.clientWidth, c.clientHeight])(document.getElementById('canvas'))")
+        self.assertEqual(size, [2560, 1440, 1280, 720])
+        s = self.wait_panel_up()
+        k = 4
+        deadline = time.monotonic() + 10
+        while self.state()["found"] == 0:
+            self.assertLess(time.monotonic(), deadline, "no touch on the object was taken")
+            self.browser.tap(*to_page(s["objects"][k - 1], 1280, 720), finger=7)
+            time.sleep(0.2)
+        self.wait_state(lambda t: math.dist(t["objects"][k - 1], s["slots"][k - 1]) < 15, timeout=10,
+                        what="the object at its slot")
+
+    def test_two_fingers_at_once_keep_their_own_ids_and_the_mouse_is_touch_0(self):
+        self.open("hidden")
+        self.wait_panel_up()
+        self.wait_seconds_of_game(0.5)
+        self.browser.evaluate("Module._brisella_web_watch_touches()")
+        # Two fingers on the wall, where nothing answers: down one after the other, both
+        # moved, lifted together.
+        a, b = to_page((300, 500)), to_page((800, 520))
+        self.browser.touch("touchStart", [(a[0], a[1], 5)])
+        self.browser.touch("touchStart", [(a[0], a[1], 5), (b[0], b[1], 6)])
+        self.browser.touch("touchMove", [(a[0] + 40, a[1], 5), (b[0], b[1] - 30, 6)])
+        self.browser.touch("touchEnd", [])
+        self.browser.click(*to_page((600, 450)))
+        import json
+        log = []
+        deadline = time.monotonic() + 5
+        while len(log) < 8 and time.monotonic() < deadline:
+            log = json.loads(self.browser.evaluate("UTF8ToString(Module._brisella_web_touch_log())"))
+            time.sleep(0.05)
+        began = [e for e in log if e[1] == "began"]
+        self.assertEqual(len(began), 3, log)
+        first, second, mouse = began[0][0], began[1][0], began[2][0]
+        self.assertNotEqual(first, second)
+        self.assertGreaterEqual(min(first, second), 1)
+        self.assertEqual(mouse, 0)
+        by_id = lambda i: [(e[1], e[2], e[3]) for e in log if e[0] == i]
+        self.assertEqual(by_id(first), [("began", 300, 500), ("moved", 340, 500), ("ended", 340, 500)])
+        self.assertEqual(by_id(second), [("began", 800, 520), ("moved", 800, 550), ("ended", 800, 550)])
+        self.assertEqual(by_id(mouse), [("began", 600, 450), ("ended", 600, 450)])
 
     def test_mouse_click_on_the_menu_button_leads_to_the_main_screen(self):
         self.open("hidden")

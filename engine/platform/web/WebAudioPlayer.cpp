@@ -94,6 +94,9 @@ EM_JS(void, web_audio_load, (const char* name, const uint8_t* bytes, int size), 
     };
     var fail = function(e) {
         A.failed.push(file);
+        // What waited for it ends without a sound (the music then no longer counts as playing).
+        f.waiting.forEach(function(v) { v.ended = true; });
+        f.waiting = [];
         Module.ccall("brisella_web_audio_failed", null, ["string", "string"],
                      [file, "the browser cannot decode it (" + (e && e.message ? e.message : e) + ")"]);
     };
