@@ -206,6 +206,20 @@ class MainScreen(PageTest):
         self.wait_state(lambda s: s["scene"] == "hidden", timeout=15, what="the hidden-object level")
 
 
+    def test_the_music_loops_and_the_title_is_spoken_through_web_audio(self):
+        self.open()
+        s = self.wait_state(lambda s: s["scene"] == "main", what="the main screen")
+        if s["children"] == 0:
+            self.skipTest("the main screen is still a placeholder on this branch")
+        audio = "Module.brisellaAudio"
+        # Both start a second after the screen opens, once the browser has decoded them.
+        self.browser.wait_for("%s.music && %s.music.source && %s.music.file" % (audio, audio, audio), 15)
+        music = self.browser.evaluate("[%s.music.file, %s.music.loop]" % (audio, audio))
+        self.assertEqual(music, ["MAIN SCREEN.mp3", True])
+        self.browser.wait_for("Object.values(%s.effects).some(v => v.file === 'BRISELLA .mp3' && v.source)"
+                              % audio, 15)
+
+
 class Playing(PageTest):
     def test_found_object_flies_to_its_slot_and_the_slot_turns_to_colour(self):
         self.open("hidden")
