@@ -145,6 +145,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brisella_web_state() {
     Director* d = Director::getInstance();
     Node* layer = runningLayer();
     out = "{\"scene\":\"" + runningSceneName() + "\",\"frames\":" + std::to_string(d->getTotalFrames()) +
+          ",\"paused\":" + (d->isPaused() ? "true" : "false") +
           ",\"children\":" + std::to_string(layer ? layer->getChildrenCount() : 0);
     if (auto* hidden = dynamic_cast<HiddenView*>(layer)) {
         out += ",\"found\":" + std::to_string(hidden->getFoundCount());

@@ -367,6 +367,23 @@ class Sound(PageTest):
         self.browser.tap(5, 384)
         self.browser.wait_for("Module.brisellaAudio.ctx.state === 'running'", 10)
 
+    def test_a_hidden_page_is_the_background_and_a_shown_one_the_foreground(self):
+        self.open("hidden")
+        gains = "[Module.brisellaAudio.musicGain.gain.value, Module.brisellaAudio.effectsGain.gain.value]"
+        self.assertEqual(self.browser.evaluate(gains), [1, 1])
+        page = self.browser.send("Target.getTargets", session=False)["targetInfos"]
+        page = next(t["targetId"] for t in page if t["type"] == "page" and "brisella" in t["url"])
+        # Another tab in front hides the page, as switching apps does on a tablet.
+        other = self.browser.send("Target.createTarget", {"url": "about:blank"}, session=False)["targetId"]
+        self.browser.send("Target.activateTarget", {"targetId": other}, session=False)
+        self.browser.wait_for("document.visibilityState === 'hidden'", 10)
+        self.wait_state(lambda s: s["paused"], what="the director paused")
+        self.assertEqual(self.browser.evaluate(gains), [0, 0])
+        self.browser.send("Target.activateTarget", {"targetId": page}, session=False)
+        self.browser.wait_for("document.visibilityState === 'visible'", 10)
+        self.wait_state(lambda s: not s["paused"], what="the director running again")
+        self.assertEqual(self.browser.evaluate(gains), [1, 1])
+
     def test_a_missing_or_broken_sound_writes_one_line_and_plays_nothing(self):
         self.expect_problem('cannot play "no such voice.mp3": file not found')
         self.expect_problem('cannot play "C1.atlas": the browser cannot decode it')
