@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the web build and its browser tests need, beside what install-deps.sh
-# installs: Debian's emscripten, chromium and stb, and the Debian sources of FreeType and
-# pugixml, which are compiled for WebAssembly (emscripten's own ports would download).
+# installs: Debian's emscripten, chromium and stb, and the Debian sources of FreeType,
+# HarfBuzz, FriBidi and pugixml, which are compiled for WebAssembly (emscripten's own ports
+# would download).
 # Optional, because the packages are large (about 1 GB); safe to run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,11 +46,20 @@ fi
 state=$(mktemp -d)
 trap 'rm -rf "$state"' EXIT
 mkdir -p "$state/parts" "$state/lists/partial" "$state/cache/archives/partial"
-# The suite the machine installs from, so that the sources match the installed headers.
+# The mirror and suite the machine installs from, so that the sources match the installed
+# headers.
 suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+mirror=$(grep -hs '^URIs:' /etc/apt/sources.list.d/*.sources | awk '{print $2}' | grep -v security | head -n 1 || true)
+if [ -z "$mirror" ]; then
+  mirror=$(grep -hs '^deb ' /etc/apt/sources.list | awk '{print $2}' | grep -v security | head -n 1 || true)
+fi
+if [ -z "$mirror" ]; then
+  echo "install-web-deps: no Debian mirror found in the apt sources of this machine" >&2
+  exit 1
+fi
 cat >"$state/parts/sources.sources" <<EOF
 Types: deb-src
-URIs: http://deb.debian.org/debian
+URIs: $mirror
 Suites: $suite
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
@@ -66,6 +76,8 @@ for s in "${need_src[@]}"; do
   (cd "$state/get" && apt-get "${apt_opts[@]}" source --download-only -q "$s" >/dev/null)
   dsc=$(ls "$state/get"/"$s"_*.dsc | head -n 1)
   dpkg-source --no-check -x "$dsc" "$SRC_DIR/$s" >/dev/null
+  # dpkg-source leaves copies of the upstream tarballs beside the tree.
+  rm -f "$SRC_DIR/$s"_*.orig*.tar.* "$SRC_DIR/$s"_*.orig*.asc
   touch "$SRC_DIR/$s/.unpacked"
 done
 echo "install-web-deps: done (sources in $SRC_DIR/)"
