@@ -892,7 +892,12 @@ TEST_F(CleaningViewTest, AStrokeErasesTheDirtUnderItsStampsToNothingAndNothingBe
         const Vec2 offset = CV::scrubRules(c.task).brushOffset;
         std::vector<Vec2> brush{c.approach + offset};
         for (const Vec2& f : c.fingers) brush.push_back(f + offset);
-        int opaque = 0, erased = 0, rim = 0, beside = 0;
+        int opaque = 0, erased = 0, rim = 0, beside = 0, wrong = 0;
+        std::string firstWrong;
+        auto check = [&](bool ok, int x, int y, int now) {
+            if (ok) return;
+            if (!wrong++) firstWrong = std::to_string(x) + ", " + std::to_string(y) + ": alpha " + std::to_string(now);
+        };
         for (int y = int(c.area.getMinY()); y < int(c.area.getMaxY()); ++y)
             for (int x = int(c.area.getMinX()); x < int(c.area.getMaxX()); ++x) {
                 const Vec2 p{float(x), float(y)};
@@ -900,20 +905,19 @@ TEST_F(CleaningViewTest, AStrokeErasesTheDirtUnderItsStampsToNothingAndNothingBe
                 if (before == 0) continue;
                 opaque += before == 255;
                 const float d = distanceToPolyline(p, brush);
-                if (d <= 30.f) {
-                    if (before == 255) {
-                        EXPECT_EQ(now, 0) << x << ", " << y;
-                        ++erased;
-                    } else {
-                        // The rim only fades, down to the rest that eight bits cannot take further.
-                        EXPECT_TRUE(now < before || now <= 11) << x << ", " << y << ": " << now;
-                        ++rim;
-                    }
+                if (d <= 30.f && before == 255) {
+                    check(now == 0, x, y, now);
+                    ++erased;
+                } else if (d <= 30.f) {
+                    // The rim only fades, down to the rest that eight bits cannot take further.
+                    check(now < before || now <= 11, x, y, now);
+                    ++rim;
                 } else if (d >= 48.f) {
-                    EXPECT_EQ(after->pixelAt(x, 767 - y), painted->pixelAt(x, 767 - y)) << x << ", " << y;
+                    check(after->pixelAt(x, 767 - y) == painted->pixelAt(x, 767 - y), x, y, now);
                     ++beside;
                 }
             }
+        EXPECT_EQ(wrong, 0) << "first at " << firstWrong;
         // The dirt is opaque: its rim is a small part of it, also under the brush.
         EXPECT_GT(opaque, 3000);
         EXPECT_GT(erased, 1000);
