@@ -290,3 +290,40 @@ PURPLE = rgb("#9b59d0")
 ORANGE = rgb("#f59a2e")
 TEAL = rgb("#2ec4b6")
 GREY = rgb("#8a8a8a")
+
+
+def opaque_over(p, cx, cy, under, footprint):
+    """Picture p (drawn around design centre (cx, cy)) made opaque: what it showed over the
+    pictures under it (each (picture, (x, y)) with its design centre, bottom first), kept only
+    where footprint(cr) draws (any colour; design coordinates). The game erases dirt by
+    scaling each pixel by one minus its alpha, which takes an opaque pixel to nothing at once
+    but only fades a half-transparent one; so the dirt keeps its look and loses its
+    transparency, and only the footprint's antialiased rim is partly covered."""
+    p.surface.flush()
+    look = cairo.ImageSurface(cairo.FORMAT_ARGB32, p.w, p.h)
+    lcr = cairo.Context(look)
+    for q, (qx, qy) in under:
+        q.surface.flush()
+        lcr.set_source_surface(q.surface, (p.w - q.w) / 2.0 - cx + qx, (p.h - q.h) / 2.0 + cy - qy)
+        lcr.paint()
+    lcr.set_source_surface(p.surface, 0, 0)
+    lcr.paint()
+    look.flush()
+    # One path per footprint part, so that overlapping shapes leave no partly covered seams.
+    mask = cairo.ImageSurface(cairo.FORMAT_A8, p.w, p.h)
+    mcr = cairo.Context(mask)
+    mcr.set_line_join(cairo.LINE_JOIN_ROUND)
+    mcr.set_line_cap(cairo.LINE_CAP_ROUND)
+    mcr.translate(p.w / 2.0 - cx, p.h / 2.0 + cy)
+    mcr.scale(1, -1)
+    mcr.set_source_rgba(0, 0, 0, 1)
+    footprint(mcr)
+    mask.flush()
+    out = cairo.ImageSurface(cairo.FORMAT_ARGB32, p.w, p.h)
+    cr = cairo.Context(out)
+    cr.set_source_surface(look, 0, 0)
+    cr.mask_surface(mask, 0, 0)
+    cr.set_line_join(cairo.LINE_JOIN_ROUND)
+    cr.set_line_cap(cairo.LINE_CAP_ROUND)
+    p.surface, p.cr = out, cr
+    return p

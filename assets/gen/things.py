@@ -6,7 +6,7 @@ import math
 import cairo
 
 from .common import (Picture, Rand, rgb, mix, lighter, darker, fill, stroke, fill_stroke, rrect,
-                     ellipse, poly, star, heart, flower, vgradient, shadow_ellipse, WHITE, INK,
+                     opaque_over, ellipse, poly, star, heart, flower, vgradient, shadow_ellipse, WHITE, INK,
                      GOLD, WOOD, PINK, ROSE, LILAC, MINT, SKY, LEMON, PEACH, RED, BLUE, GREEN,
                      PURPLE, ORANGE, TEAL, GREY)
 
@@ -735,58 +735,85 @@ def balloon_pop(k):
 
 # ---------------------------------------------------------------- dirt
 
+WALL_PINK = rgb("#ffd6e6")  # wall 1, behind the webs in the cleaning level
 WEBS = {1: ((675, 361), 150), 2: ((375, 432), 140)}
 
 
 def spider_web(k):
-    (_, _), size = WEBS[k]
+    (cx, cy), size = WEBS[k]
     p = Picture("Cleaning_spider_web_%d.png" % k, size, size)
     cr = p.local()
     r = size / 2.0 - 4
-    silk = (0.95, 0.95, 1.0, 0.95)
-    edge = (0.35, 0.35, 0.45, 0.8)
+    # Opaque silk, with the grey edge it had at 80 % over the pink wall.
+    silk = (0.95, 0.95, 1.0, 1.0)
+    edge = mix((0.35, 0.35, 0.45, 1.0), WALL_PINK, 0.2)
     n = 9
     spokes = [(r * math.cos(i * 2 * math.pi / n + k), r * math.sin(i * 2 * math.pi / n + k))
               for i in range(n)]
-    for width, col in ((3.2, edge), (1.6, silk)):
+
+    def strands(c):
         for x, y in spokes:
-            cr.move_to(0, 0)
-            cr.line_to(x, y)
-            stroke(cr, col, width)
+            c.move_to(0, 0)
+            c.line_to(x, y)
         for ring in range(1, 6):
             t = ring / 5.5
             pts = [(x * t, y * t) for x, y in spokes]
-            cr.move_to(*pts[0])
+            c.move_to(*pts[0])
             for i in range(1, n + 1):
                 a = pts[(i - 1) % n]
                 b = pts[i % n]
                 mx, my = (a[0] + b[0]) * 0.43, (a[1] + b[1]) * 0.43
-                cr.curve_to(mx, my, mx, my, *b)
-            stroke(cr, col, width)
-    # the spider
-    cr.move_to(0, r * 0.9)
-    cr.line_to(size * 0.1, -size * 0.05)
-    stroke(cr, edge, 1)
+                c.curve_to(mx, my, mx, my, *b)
+
     sx, sy = size * 0.1, -size * 0.12
-    for i in range(4):
-        for side in (-1, 1):
-            cr.move_to(sx, sy)
-            cr.line_to(sx + side * 14, sy + 8 - i * 5)
-            cr.line_to(sx + side * 18, sy - 2 - i * 5)
-            stroke(cr, INK, 2)
+
+    def thread(c):
+        c.move_to(0, r * 0.9)
+        c.line_to(size * 0.1, -size * 0.05)
+
+    def legs(c):
+        for i in range(4):
+            for side in (-1, 1):
+                c.move_to(sx, sy)
+                c.line_to(sx + side * 14, sy + 8 - i * 5)
+                c.line_to(sx + side * 18, sy - 2 - i * 5)
+
+    for width, col in ((3.2, edge), (1.6, silk)):
+        strands(cr)
+        stroke(cr, col, width)
+    thread(cr)
+    stroke(cr, edge, 2)
+    legs(cr)
+    stroke(cr, INK, 2)
     ellipse(cr, sx, sy, 9, 11)
     fill(cr, INK)
     for side in (-1, 1):
         ellipse(cr, sx + side * 3.5, sy + 4, 2.5, 2.5)
         fill(cr, WHITE)
-    return p
 
+    def footprint(c):
+        c.translate(cx, cy)  # the web's own centre
+        for draw, width in ((strands, 3.2), (thread, 2), (legs, 2)):
+            draw(c)
+            c.set_line_width(width)
+            c.stroke()
+        ellipse(c, sx, sy, 9, 11)
+        c.fill()
+    # Over the wall's pink, so that the antialiased rim keeps the colour it showed there.
+    wall = Picture("wall", size, size)
+    wall.cr.set_source_rgba(*WALL_PINK)
+    wall.cr.paint()
+    return opaque_over(p, cx, cy, [(wall, (cx, cy))], footprint)
+
+
+# The dust and the foam are baked over what they lie on in the cleaning level (carpet 1, the
+# window, wall 1): they look as a half-transparent layer would, but every pixel is opaque.
 
 def carpet_dust():
-    from .room import PIECES
-    (cx, cy), (w, h) = PIECES["carpet"]
+    from . import room
+    centre, (w, h) = room.PIECES["carpet"]
     p = Picture("Cleaning_carpet_Dust.png", w, h)
-    cr = p.design(cx, cy)
+    cr = p.design(*centre)
     cr.save()
     ellipse(cr, 496, 80, 278, 66)
     cr.clip()
@@ -803,20 +830,24 @@ def carpet_dust():
         cr.curve_to(x + 8, y + 6, x + 14, y - 4, x + 22, y + 2)
         stroke(cr, (0.3, 0.24, 0.18, 0.7), 1.5)
     cr.restore()
-    return p
+    return opaque_over(p, *centre, [(room.carpet(1), centre)],
+                       lambda c: (ellipse(c, 496, 80, 278, 66), c.fill()))
 
 
-def window_dust():
-    from .room import PIECES
-    (wx, wy), (w, h) = PIECES["window"]
+# The glass the dust lies on.
+GLASS = (29, 360, 132, 282)
+
+
+def window_dust(baked=True):
+    from . import room
+    (wx, wy), (w, h) = room.PIECES["window"]
     p = Picture("Cleaning_window_dust_1.png", w, h)
     # The dust picture sits 10 units left of the window, so draw it 10 units to the right.
     cr = p.design(wx - 10, wy)
-    cr.translate(0, 0)
     cr.save()
-    cr.rectangle(29, 360, 132, 282)
+    cr.rectangle(*GLASS)
     cr.clip()
-    cr.rectangle(29, 360, 132, 282)
+    cr.rectangle(*GLASS)
     fill(cr, (0.55, 0.45, 0.32, 0.55))
     r = Rand(9)
     for i in range(45):
@@ -828,22 +859,32 @@ def window_dust():
         cr.curve_to(x + 4, 560, x - 4, 480, x + 2, r.uniform(380, 560))
         stroke(cr, (0.35, 0.28, 0.2, 0.35), 3)
     cr.restore()
-    return p
+    if not baked:
+        return p
+    return opaque_over(p, wx - 10, wy, [(room.window(), (wx, wy))], lambda c: (c.rectangle(*GLASS), c.fill()))
 
 
 def foam():
-    from .room import PIECES
-    (wx, wy), (w, h) = PIECES["window"]
+    from . import room
+    (wx, wy), (w, h) = room.PIECES["window"]
     p = Picture("FoamDirt.png", w, h)
     cr = p.design(wx, wy)
     r = Rand(13)
-    for i in range(70):
-        x, y, s = r.uniform(34, 156), r.uniform(366, 636), r.uniform(6, 17)
+    bubbles = [(r.uniform(34, 156), r.uniform(366, 636), r.uniform(6, 17)) for i in range(70)]
+    for x, y, s in bubbles:
         ellipse(cr, x, y, s, s)
         fill_stroke(cr, (1, 1, 1, 0.8), (0.6, 0.8, 0.95, 0.9), 1.5)
         ellipse(cr, x - s * 0.35, y + s * 0.35, s * 0.25, s * 0.25)
         fill(cr, (1, 1, 1, 1))
-    return p
+
+    def footprint(c):
+        for x, y, s in bubbles:
+            ellipse(c, x, y, s + 0.75, s + 0.75)
+        c.fill()
+    # The foam lies on the dusty window (and a bubble may reach over the frame onto the wall).
+    under = [(room.wall(1), room.PIECES["wall"][0]), (room.window(), (wx, wy)),
+             (window_dust(baked=False), (wx - 10, wy))]
+    return opaque_over(p, wx, wy, under, footprint)
 
 
 # ---------------------------------------------------------------- dustbin

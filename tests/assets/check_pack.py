@@ -11,7 +11,8 @@ The other checks, one per --check: no picture's drawing runs into its canvas edg
 manifest says it bleeds there (edges); every text of the strings table can be drawn from the
 pack's own fonts, and every packed Noto face has its licence (glyphs); every voice is heard,
 at the pack's loudness, for as long as its words need, saying its file name's words with the
-name's typing errors corrected, and the music stays under the voices (voices).
+name's typing errors corrected, and the music stays under the voices (voices); the dirt the
+cleaning level erases is opaque but for its antialiased rim (dirt).
 """
 import argparse
 import json
@@ -355,7 +356,44 @@ def check_voices(pack, sox="sox"):
     return problems
 
 
-CHECKS = {"edges": check_edges, "glyphs": check_glyphs, "voices": check_voices}
+# ---------------------------------------------------------------- dirt the eraser takes
+
+# Every picture the cleaning level draws into its canvas. The eraser leaves a pixel times one
+# minus its alpha: an opaque pixel goes at once, a half-transparent one only fades.
+DIRT = ["Cleaning_carpet_Dust.png", "Cleaning_window_dust_1.png", "FoamDirt.png",
+        "Cleaning_spider_web_1.png", "Cleaning_spider_web_2.png", "Decoration_window.png"]
+
+
+def half_transparent(path):
+    """How many partly covered pixels lie among partly covered ones only: not on a rim
+    between the drawing and the empty picture (or between two shapes of the drawing)."""
+    surface = cairo.ImageSurface.create_from_png(path)
+    w, h, stride = surface.get_width(), surface.get_height(), surface.get_stride()
+    data = surface.get_data()
+
+    def alpha(x, y):
+        return data[y * stride + x * 4 + 3] if 0 <= x < w and 0 <= y < h else 0
+    inside = 0
+    for y in range(h):
+        for x in range(w):
+            if 0 < alpha(x, y) < 255 and not any(
+                    alpha(x + i, y + j) in (0, 255) for i in (-1, 0, 1) for j in (-1, 0, 1)
+                    if i or j):
+                inside += 1
+    return inside
+
+
+def check_dirt(pack):
+    problems = []
+    for name in DIRT:
+        n = half_transparent(os.path.join(pack, name))
+        if n:
+            problems.append("%s: %d pixels are half-transparent inside the drawing; the "
+                            "eraser would leave them faintly there" % (name, n))
+    return problems
+
+
+CHECKS = {"edges": check_edges, "glyphs": check_glyphs, "voices": check_voices, "dirt": check_dirt}
 
 
 def check(pack, sources):
@@ -392,6 +430,19 @@ def self_test(pack):
         surface.write_to_png(path)
         if edge_touches(path, "") != ["t"] or edge_touches(path, "t") != []:
             failures.append("edge check missed a drawing cut off at the top")
+    # The dirt check sees a half-transparent patch, and lets an opaque disc's rim be.
+    with tempfile.TemporaryDirectory() as tmp:
+        for name, rgba, should_fail in (("veil.png", (0, 0, 0, 0.5), True),
+                                        ("disc.png", (0, 0, 0, 1), False)):
+            surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, 20, 20)
+            cr = cairo.Context(surface)
+            cr.arc(10, 10, 6.3, 0, 6.3)
+            cr.set_source_rgba(*rgba)
+            cr.fill()
+            surface.write_to_png(os.path.join(tmp, name))
+            if bool(half_transparent(os.path.join(tmp, name))) != should_fail:
+                failures.append("dirt check %s %s" % ("missed" if should_fail else
+                                                      "wrongly reported", name))
     for code, should_fail in cases:
         with tempfile.TemporaryDirectory() as tmp:
             with open(os.path.join(tmp, "Scene.cpp"), "w") as f:

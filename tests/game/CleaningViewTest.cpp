@@ -836,59 +836,97 @@ TEST_F(CleaningViewTest, TheBackKeyAnswersFromTheFirstSecondOnAndOnTheWellDoneLa
 
 // ---- The canvas --------------------------------------------------------------------------
 
-// The brush leaves each covered pixel times (1 - its alpha): an opaque pixel goes at
-// once; the half-transparent dust fades stamp after stamp down to the faint rest that
-// eight-bit colour cannot take further (alpha 11 of 255).
-TEST_F(CleaningViewTest, AStrokeErasesTheCanvasUnderItsStampsAndNothingBeside) {
-    if (!openWithDrawing()) GTEST_SKIP() << "no EGL context on this machine";
-    playUpTo(CV::kCarpet);
-    EXPECT_EQ(alphaAt(*canvasPixels(), Vec2(496, 80)), 0); // empty before the broom
-    begin(kHintArea);
-    auto painted = canvasPixels();
-    int dusty = 0;
-    for (int x = 220; x < 780; x += 10) dusty += alphaAt(*painted, Vec2(float(x), 80)) > 64;
-    EXPECT_GT(dusty, 20); // the dust is in the canvas, over the carpet
-    EXPECT_EQ(alphaAt(*painted, Vec2(496, 300)), 0);
-    end(kHintArea);
+// A stroke through a scrub task's dirt: the finger first comes to `approach`, where the tool's
+// tip touches nothing, then goes on along `fingers`; from the approach on, every move stamps.
+struct StrokeCase {
+    int task;
+    Vec2 approach;
+    std::vector<Vec2> fingers;
+    Rect area; // design points that the dirt covers in part, looked at pixel by pixel
+};
+const StrokeCase kStrokes[] = {
+    // The brush, 50 below the finger, runs down to the carpet and along y = 100.
+    {CV::kCarpet, {300, 400}, {{300, 150}, {700, 150}}, Rect(218, 14, 560, 132)},
+    // 40 left of and 30 above the finger, down the window's left panes.
+    {CV::kSpray, {100, 700}, {{100, 570}, {100, 400}}, Rect(20, 350, 150, 300)},
+    // 50 above the finger, down the left panes and across the top ones.
+    {CV::kWipe, {60, 700}, {{60, 540}, {130, 540}}, Rect(29, 360, 132, 282)},
+    // 50 right of and 200 above the finger, into the big web and across it.
+    {CV::kWebs, {560, 300}, {{575, 150}, {655, 150}}, Rect(600, 286, 150, 150)},
+};
 
-    // The finger comes down from above the carpet, then the brush runs along y = 100.
-    begin(kHintArea);
-    move(Vec2(300, 400));
-    move(Vec2(300, 150));
-    move(Vec2(700, 150));
-    end(Vec2(700, 150));
-    auto after = canvasPixels();
-    int erased = 0;
-    for (int x = 300; x <= 690; x += 5) {
-        const Vec2 p(float(x), 100);
-        if (alphaAt(*painted, p) == 0) continue;
-        EXPECT_LE(alphaAt(*after, p), 11) << x;
-        ++erased;
+float distanceToPolyline(const Vec2& p, const std::vector<Vec2>& line) {
+    float best = 1e9f;
+    for (size_t i = 1; i < line.size(); ++i) {
+        const Vec2 a = line[i - 1], ab = line[i] - a;
+        const float t = std::clamp((p - a).dot(ab) / ab.dot(ab), 0.f, 1.f);
+        best = std::min(best, p.distance(a + ab * t));
     }
-    EXPECT_GT(erased, 40);
-    // Beside the stroke, farther than the brush reaches, and beyond its ends: untouched.
-    auto same = [&](int x, int y) { return after->pixelAt(x, 767 - y) == painted->pixelAt(x, 767 - y); };
-    for (int x = 310; x <= 690; x += 10) EXPECT_TRUE(same(x, 40)) << x;
-    EXPECT_TRUE(same(240, 100));
-    EXPECT_TRUE(same(760, 100));
+    return best;
 }
 
-TEST_F(CleaningViewTest, TheSprayErasesTheOpaqueWindowCopyToNothing) {
+// The brush leaves each covered pixel times (1 - its alpha), so the dirt is opaque but for
+// its antialiased rim: under the stamps it is gone, to alpha 0, and beside them untouched.
+// A rim pixel fades stamp after stamp towards alpha 11 of 255, where a * (1 - a) rounds
+// back to a in eight bits.
+TEST_F(CleaningViewTest, AStrokeErasesTheDirtUnderItsStampsToNothingAndNothingBeside) {
     if (!openWithDrawing()) GTEST_SKIP() << "no EGL context on this machine";
-    playUpTo(CV::kSpray);
-    begin(kHintArea);
-    auto painted = canvasPixels();
-    EXPECT_EQ(alphaAt(*painted, Vec2(60, 500)), 255);
-    // The brush, 40 left of and 30 above the finger, goes down the window at x = 60; the
-    // finger comes in from above the window, where the tip touches nothing.
-    move(Vec2(100, 700));
-    move(Vec2(100, 570));
-    move(Vec2(100, 400));
-    end(Vec2(100, 400));
-    auto after = canvasPixels();
-    for (int y = 440; y <= 590; y += 10) EXPECT_EQ(alphaAt(*after, Vec2(60, float(y))), 0) << y;
-    for (int y = 440; y <= 590; y += 10)
-        EXPECT_EQ(after->pixelAt(130, 767 - y), painted->pixelAt(130, 767 - y)) << y;
+    playUpTo(CV::kCarpet);
+    for (const StrokeCase& c : kStrokes) {
+        SCOPED_TRACE(c.task);
+        ASSERT_EQ(level->openTask(), c.task);
+        EXPECT_EQ(alphaAt(*canvasPixels(), centre(c.area)), 0); // empty before the tool
+        begin(kHintArea);
+        auto painted = canvasPixels();
+        end(kHintArea);
+        EXPECT_EQ(alphaAt(*painted, Vec2(496, 300)), 0); // nothing but the dirt in the canvas
+
+        begin(kHintArea);
+        move(c.approach);
+        for (const Vec2& f : c.fingers) move(f);
+        end(c.fingers.back());
+        auto after = canvasPixels();
+
+        // Stamps fall from the approach on; the turning brush covers at least 32 units around
+        // each and at most 46.
+        const Vec2 offset = CV::scrubRules(c.task).brushOffset;
+        std::vector<Vec2> brush{c.approach + offset};
+        for (const Vec2& f : c.fingers) brush.push_back(f + offset);
+        int opaque = 0, erased = 0, rim = 0, beside = 0, wrong = 0;
+        std::string firstWrong;
+        auto check = [&](bool ok, int x, int y, int now) {
+            if (ok) return;
+            if (!wrong++) firstWrong = std::to_string(x) + ", " + std::to_string(y) + ": alpha " + std::to_string(now);
+        };
+        for (int y = int(c.area.getMinY()); y < int(c.area.getMaxY()); ++y)
+            for (int x = int(c.area.getMinX()); x < int(c.area.getMaxX()); ++x) {
+                const Vec2 p{float(x), float(y)};
+                const int before = alphaAt(*painted, p), now = alphaAt(*after, p);
+                if (before == 0) continue;
+                opaque += before == 255;
+                const float d = distanceToPolyline(p, brush);
+                if (d <= 30.f && before == 255) {
+                    check(now == 0, x, y, now);
+                    ++erased;
+                } else if (d <= 30.f) {
+                    // The rim only fades, down to the rest that eight bits cannot take further.
+                    check(now < before || now <= 11, x, y, now);
+                    ++rim;
+                } else if (d >= 48.f) {
+                    check(after->pixelAt(x, 767 - y) == painted->pixelAt(x, 767 - y), x, y, now);
+                    ++beside;
+                }
+            }
+        EXPECT_EQ(wrong, 0) << "first at " << firstWrong;
+        // The dirt is opaque: its rim is a small part of it, also under the brush.
+        EXPECT_GT(opaque, 3000);
+        EXPECT_GT(erased, 1000);
+        EXPECT_LT(rim, erased);
+        EXPECT_GT(beside, 500);
+
+        scrubAll(c.task);
+        waitForNextTask();
+    }
 }
 
 TEST_F(CleaningViewTest, WhatTheChildSeesInEachScrubTask) {
