@@ -4,11 +4,13 @@ play, the seven hidden objects, the six cleaning tasks, the nine decorations and
 the main screen by itself. It reads nothing but the tables below; change a position or a
 wait there and run it again.
 
-    python3 scripts/make-loop-script.py OUT.json [--shots]
+    python3 scripts/make-loop-script.py OUT.json [--shots | --readme-pictures]
 
 The script dumps the state at chosen points (docs/runner.md says what a dump holds):
 "loop-NN-WHAT.json", one when each scene has settled and one halfway through each change
-of scene. With --shots it also saves a picture next to every dump (needs --gl).
+of scene. With --shots it also saves a picture next to every dump (needs --gl). With
+--readme-pictures it takes only the README's three pictures (README_PICTURES) and ends
+after the last one; scripts/screenshots.sh uses it.
 
 Positions are design coordinates (1024 x 768, y upwards), as the dumps' "world" fields show
 them. Every touch falls in a frame of its own, as a finger's events do; a step's "at" is
@@ -93,11 +95,20 @@ def finger_for(task, corner):
     sys.exit(f"make-loop-script: no finger position for a checkpoint at {corner} of the {task['name']}")
 
 
+# The README's pictures: where in the first round each is taken.
+README_PICTURES = {"main": "main.png", "cleaning-halfway": "level.png", "cleaning-well-done": "well-done.png"}
+
+
+class Done(Exception):
+    pass
+
+
 class Script:
-    def __init__(self, shots):
+    def __init__(self, shots, pictures):
         self.frame = 0  # the last frame used so far
         self.steps = []
         self.shots = shots
+        self.pictures = dict(pictures) if pictures else None
         self.dumps = 0
 
     def at(self, frame):
@@ -121,7 +132,15 @@ class Script:
         self.add({"touch": kind, "x": point[0], "y": point[1]}, note)
 
     def look(self, what):
-        """A dump (and a picture) of the frame just run."""
+        """A dump (and a picture) of the frame just run; for the README's pictures only
+        those pictures, and the end of the run after the last one."""
+        if self.pictures is not None:
+            if what in self.pictures:
+                self.steps.append({"at": self.at(self.frame), "shot": self.pictures.pop(what)})
+                if not self.pictures:
+                    self.steps.append({"at": self.at(self.frame), "quit": True})
+                    raise Done
+            return
         self.dumps += 1
         name = f"loop-{self.dumps:02d}-{what}"
         self.steps.append({"at": self.at(self.frame), "dump": name + ".json"})
@@ -129,8 +148,16 @@ class Script:
             self.steps.append({"at": self.at(self.frame), "shot": name + ".png"})
 
 
-def play(shots):
-    s = Script(shots)
+def play(shots, pictures=None):
+    s = Script(shots, pictures)
+    try:
+        play_rounds(s)
+    except Done:
+        pass
+    return s.steps
+
+
+def play_rounds(s):
     for round_ in range(1, ROUNDS + 1):
         s.wait(MAIN_WAIT)
         s.look("main")
@@ -188,17 +215,17 @@ def play(shots):
     s.wait(MAIN_WAIT)
     s.look("main")
     s.steps.append({"at": s.at(s.frame), "quit": True})
-    return s.steps
 
 
 def main():
     args = sys.argv[1:]
     shots = "--shots" in args
-    args = [a for a in args if a != "--shots"]
+    pictures = README_PICTURES if "--readme-pictures" in args else None
+    args = [a for a in args if a not in ("--shots", "--readme-pictures")]
     if len(args) != 1:
-        sys.exit("usage: make-loop-script.py OUT.json [--shots]")
+        sys.exit("usage: make-loop-script.py OUT.json [--shots | --readme-pictures]")
     with open(args[0], "w") as out:
-        out.write("[\n" + ",\n".join("  " + json.dumps(step) for step in play(shots)) + "\n]\n")
+        out.write("[\n" + ",\n".join("  " + json.dumps(step) for step in play(shots, pictures)) + "\n]\n")
 
 
 if __name__ == "__main__":
