@@ -13,8 +13,9 @@ of scene. With --shots it also saves a picture next to every dump (needs --gl). 
 after the last one; scripts/screenshots.sh uses it.
 
 Positions are design coordinates (1024 x 768, y upwards), as the dumps' "world" fields show
-them. Every touch falls in a frame of its own, as a finger's events do; a step's "at" is
-the middle of its frame, so that it runs in exactly that frame.
+them. Taps find the objects and press the buttons, drags along the checkpoints do the
+scrubbing. Every touch falls in a frame of its own, as a finger's events do; a step's "at"
+is the middle of its frame, so that it runs in exactly that frame.
 """
 import json
 import sys
@@ -60,7 +61,8 @@ SCRUB_TASKS = [
                      (642, 288), (611, 341), (645, 350), (621, 402), (669, 402), (708, 374), (678, 337)]},
 ]
 CHECKPOINT_SIDE = 5
-TIP_HALF = 9  # the tip's box is 20 x 20; a little less keeps the finger well inside
+STROKE_PER_CHECKPOINT = 0.1  # seconds of drag from one checkpoint to the next
+TIP_HALF = 7  # the tip's box is 20 x 20; a little less keeps it on the dirt whatever the window's pixels round to
 
 BALLOONS = [(888, 579), (902, 133), (757, 591), (973, 563), (648, 567), (326, 456), (705, 268), (660, 268),
             (578, 565), (110, 301), (310, 304)]
@@ -128,6 +130,10 @@ class Script:
         self.add({"tap": list(point)}, note)
         self.frame += 1  # the finger lifts in the next frame
 
+    def drag(self, path, over, note=None):
+        self.add({"drag": path, "over": over}, note)
+        self.frame += max(1, round(60 * over)) + 1  # one move per frame, then the finger lifts
+
     def touch(self, kind, point, note=None):
         self.add({"touch": kind, "x": point[0], "y": point[1]}, note)
 
@@ -178,7 +184,9 @@ def play_rounds(s):
 
         s.wait(CLEANING_WAIT)
         s.look("cleaning")
-        # The gloves, and every piece of rubbish to the bin in one touch.
+        # The gloves, and every piece of rubbish to the bin in one touch. The finger jumps
+        # from place to place (one move per frame), so that it never sweeps up another piece
+        # on its way.
         s.touch("down", HINT_AREA, "the gloves")
         for k, (x, y) in enumerate(RUBBISH, 1):
             s.touch("move", (x - HAND_FROM_FINGER[0], y - HAND_FROM_FINGER[1]), f"rubbish {k}")
@@ -187,10 +195,9 @@ def play_rounds(s):
         s.wait(BETWEEN_TASKS)
         for task in SCRUB_TASKS:
             fingers = [finger_for(task, c) for c in task["checkpoints"]]
-            s.touch("down", HINT_AREA, f"the {task['name']}'s tool")
-            for x, y in fingers:
-                s.touch("move", (round(x, 2), round(y, 2)))
-            s.touch("up", (round(fingers[-1][0], 2), round(fingers[-1][1], 2)))
+            # From the hint area, where the tool is picked up, along the checkpoints.
+            path = [list(HINT_AREA)] + [[round(x, 2), round(y, 2)] for x, y in fingers]
+            s.drag(path, STROKE_PER_CHECKPOINT * len(fingers), f"the {task['name']}")
             s.wait(BETWEEN_TASKS)
             if task["name"] == "spray":
                 s.look("cleaning-halfway")
