@@ -23,7 +23,7 @@ import sys
 # ---- The main screen ----------------------------------------------------------------------
 MAIN_PLAY_BUTTON = (540, 342)
 MAIN_WAIT = 3.6  # the title is spoken and touches are taken from 3.41 s
-MAIN_FADE = (1.0, 1.0)  # a second before the round fade starts, then the fade itself
+MAIN_BEFORE_FADE = 1.0  # the play button bounces for a second, then the round fade starts
 
 # ---- The hidden objects --------------------------------------------------------------------
 HIDDEN_OBJECTS = [(818, 131), (117, 201), (225, 199), (657, 295), (386, 212), (703, 572), (132, 354)]
@@ -74,10 +74,10 @@ DECORATION_WAIT = 2.5
 DECORATION_BUTTONS = [(136, 60), (230, 60), (323, 60), (417, 60), (510, 60), (604, 60), (697, 60), (791, 60),
                       (884, 60)]
 BETWEEN_DECORATIONS = 0.45  # a touched button bounces for 0.4 s and takes no touch meanwhile
-DECORATION_END = (1.0, 1.0)  # the well-done layer for a second, then the round fade
+DECORATION_WELL_DONE = 1.0  # the well-done layer stays a second, then the round fade starts
 
 ROUNDS = 2
-FADE = 1.0
+FADE = 1.0  # every change of scene is a one-second round fade
 
 
 def finger_for(task, corner):
@@ -168,7 +168,7 @@ def play_rounds(s):
         s.wait(MAIN_WAIT)
         s.look("main")
         s.tap(MAIN_PLAY_BUTTON, f"round {round_}: the main screen's play button")
-        s.wait(MAIN_FADE[0] + FADE / 2)
+        s.wait(MAIN_BEFORE_FADE + FADE / 2)
         s.look("fade-to-hidden")
         s.wait(FADE / 2)
 
@@ -197,7 +197,7 @@ def play_rounds(s):
             fingers = [finger_for(task, c) for c in task["checkpoints"]]
             # From the hint area, where the tool is picked up, along the checkpoints.
             path = [list(HINT_AREA)] + [[round(x, 2), round(y, 2)] for x, y in fingers]
-            s.drag(path, STROKE_PER_CHECKPOINT * len(fingers), f"the {task['name']}")
+            s.drag(path, round(STROKE_PER_CHECKPOINT * len(fingers), 4), f"the {task['name']}")
             s.wait(BETWEEN_TASKS)
             if task["name"] == "spray":
                 s.look("cleaning-halfway")
@@ -216,7 +216,7 @@ def play_rounds(s):
             s.tap(p, f"decoration piece {k}")
             s.wait(BETWEEN_DECORATIONS)
         s.look("decoration-well-done")
-        s.wait(DECORATION_END[0] + FADE / 2 - BETWEEN_DECORATIONS)
+        s.wait(DECORATION_WELL_DONE + FADE / 2 - BETWEEN_DECORATIONS)
         s.look("fade-to-main")
         s.wait(FADE / 2)
     s.wait(MAIN_WAIT)
