@@ -106,3 +106,13 @@ std::vector<std::string> LogCapture::problems() const {
 }
 
 } // namespace engine
+
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds only (every program logs, so this file is in each of them). The leak
+// checker's record of dynamically loaded thread-local blocks (the GL driver's) guesses
+// their bounds from a header modern C libraries no longer write; when a block happens to
+// sit 16 bytes into a page it reads garbage bounds and the check dies at exit ("Tracer
+// caught signal 11"), depending only on where the heap put things. Without that record
+// such blocks are simply not scanned, which can only add reports, never hide one.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+#endif

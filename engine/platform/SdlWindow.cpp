@@ -4,6 +4,14 @@
 
 #include <SDL.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string>
+#include <vector>
+#endif
+
 #include "engine/base/Log.h"
 #include "engine/input/Event.h"
 #include "engine/scene/Director.h"
@@ -35,6 +43,24 @@ KeyCode keyFor(SDL_Keycode k) {
     if (k >= SDLK_0 && k <= SDLK_9) return KeyCode(int(KeyCode::KEY_0) + (k - SDLK_0));
     return KeyCode::KEY_NONE;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Under the leak checker only: the GL driver keeps once-per-process state that it never
+// frees, and closing the display unloads the driver, after which nothing points at that
+// state and the report cannot even say which library made it. Kept loaded until exit,
+// the state stays reachable and is not reported.
+void keepLibrariesLoadedUntilExit() {
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            if (info->dlpi_name && *info->dlpi_name)
+                static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    for (const std::string& name : names) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#endif
 
 } // namespace
 
@@ -86,6 +112,9 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const Options& options) {
 }
 
 SdlWindow::~SdlWindow() {
+#if defined(__SANITIZE_ADDRESS__)
+    keepLibrariesLoadedUntilExit();
+#endif
     if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
     if (_window) SDL_DestroyWindow(_window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

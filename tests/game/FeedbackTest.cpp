@@ -193,6 +193,7 @@ TEST_F(FeedbackTest, AParticleBurstIsPlacedAndCanStopAtOnce) {
     EXPECT_EQ(going->getLocalZOrder(), 7);
     EXPECT_TRUE(going->isAutoRemoveOnFinish());
     EXPECT_TRUE(going->isActive());
+    RefPtr<ParticleSystemQuad> heldGoing(going); // kept to look at once the layer has let it go
 
     ParticleSystemQuad* stopped = AddParticle(layer, "eventPartical1.plist", Vec2(10, 10), true, false, 1);
     ASSERT_NE(stopped, nullptr);

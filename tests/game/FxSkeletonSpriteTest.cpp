@@ -4,11 +4,13 @@
 #include "GameTest.h"
 
 #include <cmath>
+#include <memory>
 
 #include "app/SkeletonCache.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
 #include "engine/skeleton/Skeleton.h"
+#include "engine/skeleton/SkeletonData.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "toolkit/FxSkeletonSprite.h"
 
@@ -201,10 +203,11 @@ TEST_F(FxSkeletonSpriteTest, ARebuiltCharacterOrALeftCharacterIsNeverReadStale) 
     FxSkeletonSprite* prop = FxSkeletonSprite::create(kProp, girl);
     prop->AttachBone("arm_r");
     step();
-    // The girl takes another skeleton (Girl_3 is drawn 2 % larger): the new shoulder.
-    SkeletonNode* other = SkeletonNode::createWithFile("Girl_3.json", "Girl_3.atlas");
-    ASSERT_TRUE(other && other->hasSkeletonData());
-    ASSERT_TRUE(girl->initWithData(other->getSkeletonData()));
+    // The girl takes another skeleton (Girl_3 is drawn 2 % larger): the new shoulder. She
+    // owns that data, so it lives as long as she does.
+    std::unique_ptr<SkeletonData> other = loadSkeletonData("Girl_3.json", "Girl_3.atlas", 1.f);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(girl->initWithData(other.release(), true));
     step();
     expectAt(prop, Vec2(38.76f, 232.56f));
 
