@@ -274,8 +274,10 @@ def word_pictures():
     web = things.spider_web(1)
     rubbish = things.rubbish()[1]
     balloon = things.balloon(1)
-    small = (64, 56)
-    first = (76, 56)
+    # Each picture sits between two words at fixed places; these widths leave room for the
+    # words in the decorative face and in the system font alike.
+    small = (40, 56)
+    first = (68, 56)
     second = (140, 56)
     entries = [
         ("Cleaning_Text_hand.png", small, "gloves", tool_icon("hand")),
