@@ -13,6 +13,7 @@ PACKAGES=(
   python3 python3-cairo
   espeak-ng sox libsox-fmt-mp3 lame
   fonts-liberation2 fonts-dejavu-core
+  fonts-liberation
   xvfb xauth
   clang libclang-rt-14-dev
   libharfbuzz-dev libfribidi-dev

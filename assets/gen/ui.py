@@ -194,12 +194,16 @@ def panel_shape(cr, w, h, color, edge):
 
 
 def text_panels():
-    out = []
-    for name in ("Cleaning_Text_panel.png", "Decoration_Text_panel.png"):
-        p = Picture(name, 600, 110)
-        panel_shape(p.pixels(), 600, 110, rgb("#fff8e8"), rgb("#e58bb0"))
-        out.append(p)
-    return out
+    p = Picture("Cleaning_Text_panel.png", 600, 110)
+    panel_shape(p.pixels(), 600, 110, rgb("#fff8e8"), rgb("#e58bb0"))
+    # The well-done message stands 335 in from the panel's left edge and the panel's centre
+    # lies 132 right of the popup's edge: a picture twice 335 wide keeps the message at its
+    # centre, with the drawn banner small enough to stay on the popup.
+    q = Picture("Decoration_Text_panel.png", 670, 110)
+    cr = q.pixels()
+    cr.translate(125, 12)
+    panel_shape(cr, 420, 86, rgb("#fff8e8"), rgb("#e58bb0"))
+    return [p, q]
 
 
 def word_picture(name, w, h, word, draw_icon, icon_size=None, icon_rot=0.0):
@@ -274,8 +278,10 @@ def word_pictures():
     web = things.spider_web(1)
     rubbish = things.rubbish()[1]
     balloon = things.balloon(1)
-    small = (64, 56)
-    first = (76, 56)
+    # Each picture sits between two words at fixed places; these widths leave room for the
+    # words in the decorative face and in the system font alike.
+    small = (40, 56)
+    first = (68, 56)
     second = (140, 56)
     entries = [
         ("Cleaning_Text_hand.png", small, "gloves", tool_icon("hand")),

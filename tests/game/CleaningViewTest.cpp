@@ -410,6 +410,38 @@ TEST_F(CleaningViewTest, InstructionLabelsInEnglishAndInOtherLanguages) {
     }
 }
 
+// Every label of every panel keeps clear of the panel's pictures, in English and in each
+// language the strings table knows; boxes in the panel's own space. One exception: outside
+// English the long sentence of the first panel is drawn in the system font at 25, wider than
+// the whole room between the rubbish and the dustbin, so only its staying in the panel is checked.
+TEST_F(CleaningViewTest, InstructionLabelsKeepClearOfThePictures) {
+    const int kLanguages[] = {13, 2, 10, 15, 19, 21, 26, 29, 34, 41, 54};
+    for (int language : kLanguages) {
+        SCOPED_TRACE(language);
+        SettingsStore::getInstance().setBoolForKey("IsLocalAppLanguage", language != 13);
+        SettingsStore::getInstance().setIntegerForKey("MyMultiLanguageID", language);
+        open();
+        for (int task = 1; task <= 6; ++task) {
+            const CV::TaskPanel& p = level->panel(task);
+            const Rect panel(Vec2::ZERO, p.textPanel->getContentSize());
+            for (Label* l : p.labels) {
+                if (!l) continue;
+                const Rect text = l->getBoundingBox();
+                EXPECT_TRUE(panel.containsPoint(text.origin) && panel.containsPoint({text.getMaxX(), text.getMaxY()}))
+                    << "task " << task << " \"" << l->getString() << "\" leaves the panel";
+                const bool tooLong = language != 13 && task == 1 && l == p.labels[2];
+                for (Sprite* picture : p.textImages) {
+                    if (!picture || tooLong) continue;
+                    const Rect box = picture->getBoundingBox();
+                    EXPECT_FALSE(text.intersectsRect(box))
+                        << "task " << task << " \"" << l->getString() << "\" " << text.getMinX() << ".."
+                        << text.getMaxX() << " over a picture at " << box.getMinX() << ".." << box.getMaxX();
+                }
+            }
+        }
+    }
+}
+
 // ---- Tools and the task sequence ---------------------------------------------------------
 
 TEST_F(CleaningViewTest, TheStartVoiceComesAfterASecondAndTheHandSilencesIt) {

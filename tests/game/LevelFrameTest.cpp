@@ -445,6 +445,12 @@ TEST_F(LevelFrameTest, TheWellDoneLayerSpringsOpenWithTheLevelsGirlsAndButton) {
         EXPECT_EQ(effectsPlayed(), std::vector<std::string>{"YOU DID A WONDERFUL JOB .mp3"});
         ASSERT_NE(level->getPopupLabel(), nullptr);
         EXPECT_EQ(level->getPopupLabel()->getParent(), panel);
+        // The message is at its panel's centre and lies on the popup.
+        const Rect message = level->getPopupLabel()->getBoundingBox();
+        EXPECT_FLOAT_EQ(message.getMidX(), panel->getContentSize().width / 2);
+        const Rect popupBox = level->getPopupBackground()->getBoundingBox();
+        for (const Vec2& corner : {message.origin, Vec2(message.getMaxX(), message.getMaxY())})
+            EXPECT_TRUE(popupBox.containsPoint(panel->convertToWorldSpace(corner))) << corner.x << "," << corner.y;
 
         // The level's own opening.
         if (c.level == RoomLevel::Cleaning) {
