@@ -416,8 +416,13 @@ TEST_F(CleaningViewTest, InstructionLabelsInEnglishAndInOtherLanguages) {
 // the whole room between the rubbish and the dustbin, so only its staying in the panel is checked.
 TEST_F(CleaningViewTest, InstructionLabelsKeepClearOfThePictures) {
     const int kLanguages[] = {13, 2, 10, 15, 19, 21, 26, 29, 34, 41, 54};
+    // The pack's strings table, as launch loads it.
+    towerPositions = Dictionary::createWithContentsOfFile("MultiLanguage.plist");
+    ASSERT_NE(towerPositions, nullptr);
+    towerPositions->retain();
     for (int language : kLanguages) {
         SCOPED_TRACE(language);
+        LanguageID = language;
         SettingsStore::getInstance().setBoolForKey("IsLocalAppLanguage", language != 13);
         SettingsStore::getInstance().setIntegerForKey("MyMultiLanguageID", language);
         open();
