@@ -118,7 +118,8 @@ private:
     struct Group;
     Group& currentGroup();
     void renderGroup(Group& group);
-    void flushBatch();
+    // Draws the triangle commands [begin, end) of the group.
+    void drawRun(Group& group, size_t begin, size_t end);
 
     std::unique_ptr<Impl> _impl;
     std::vector<Group*> _groupStack;
