@@ -27,8 +27,8 @@ struct Variant {
     bool bgra = false;          // textures stored as BGRA (EXT_texture_format_BGRA8888)
     bool wholePixels = false;   // sprites placed on whole pixels
     bool nearest = false;       // nearest-texel sampling
-    int depth = 24, stencil = 8; // the window's depth and stencil bits
-    bool bgraTarget = false;    // headless: draw into a BGRA texture instead of an RGBA8 renderbuffer
+    int depth = 0, stencil = 0; // the window's depth and stencil bits
+    bool bgraTarget = true;     // headless: draw into a BGRA texture, not an RGBA8 renderbuffer
 };
 Variant g_variant;
 
@@ -216,8 +216,8 @@ private:
     std::vector<Vtx> _verts;
 };
 
-// The same contexts as the engine's: EGL surfaceless drawing into an RGBA8 framebuffer
-// object, or an SDL2 window with GL ES 2 (RGBA8, depth 24, stencil 8) and vsync off.
+// The same contexts as the engine's: EGL surfaceless drawing into a BGRA texture, or an
+// SDL2 window with GL ES 2 (RGBA8, no depth or stencil buffer) and vsync off.
 bool headlessContext() {
     EGLDisplay d = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (d == EGL_NO_DISPLAY || !eglInitialize(d, nullptr, nullptr) || !eglBindAPI(EGL_OPENGL_ES_API)) return false;
@@ -279,8 +279,8 @@ int main(int argc, char** argv) {
         else if (a == "--bgra") v.bgra = true, tag += "-bgra";
         else if (a == "--whole-pixels") v.wholePixels = true, tag += "-whole";
         else if (a == "--nearest") v.nearest = true, tag += "-nearest";
-        else if (a == "--no-depth") v.depth = 0, v.stencil = 0, tag += "-nodepth";
-        else if (a == "--bgra-target") v.bgraTarget = true, tag += "-bgratarget";
+        else if (a == "--depth") v.depth = 24, v.stencil = 8, tag += "-depth";
+        else if (a == "--rgba-target") v.bgraTarget = false, tag += "-rgbatarget";
         else rest.push_back(argv[i]);
     }
     g_variant = v;
