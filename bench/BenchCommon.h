@@ -83,7 +83,7 @@ inline double nowMs(clockid_t clock = CLOCK_MONOTONIC) {
 
 struct Result {
     int n = 0;
-    double meanMs = 0, p95Ms = 0;
+    double meanMs = 0, p95Ms = 0; // mean: the median of the means of three equal parts
     double cpuMainMs = 0; // this thread's CPU time a frame (our code and the driver's set-up)
     double cpuAllMs = 0;  // the whole process's, the driver's drawing threads included
     double drawCalls = 0, vertices = 0;
@@ -105,9 +105,12 @@ inline Result measure(int n, const std::function<void()>& frame, int warmup, int
     r.n = n;
     r.cpuMainMs = (nowMs(CLOCK_THREAD_CPUTIME_ID) - cpu0) / frames;
     r.cpuAllMs = (nowMs(CLOCK_PROCESS_CPUTIME_ID) - all0) / frames;
-    double sum = 0;
-    for (double v : t) sum += v;
-    r.meanMs = sum / frames;
+    // The mean of each third of the frames, and the middle one of the three: a burst of
+    // other work on the machine spoils one third, not the verdict.
+    double part[3] = {0, 0, 0};
+    for (size_t i = 0; i < t.size(); ++i) part[i * 3 / t.size()] += t[i] / double(std::max<size_t>(1, t.size() / 3));
+    std::sort(part, part + 3);
+    r.meanMs = part[1];
     std::sort(t.begin(), t.end());
     r.p95Ms = t[std::min(t.size() - 1, size_t(std::ceil(0.95 * double(t.size()))) - 1)];
     return r;

@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -297,6 +298,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "raw_floor: no EGL surfaceless GL ES 2 context\n");
         return 1;
     }
+    if (std::getenv("RAW_FLOOR_INFO"))
+        std::printf("# GL: %s, %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                    reinterpret_cast<const char*>(glGetString(GL_VERSION)));
     Floor floor(v);
     auto frame = [&] {
         if (window) {

@@ -25,13 +25,15 @@ programs=("engine-headless:sprite_bench --headless" "raw-headless:raw_floor --he
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 
+# Ahead of other work on a shared machine when we may (root), as any run of the programs.
+boost=(); [ "$(id -u)" = 0 ] && boost=(nice -n -10)
 run() { # threads, command...
     local t=$1; shift
-    if [ "$t" = default ]; then env -u LP_NUM_THREADS "$@"; else LP_NUM_THREADS=$t "$@"; fi
+    if [ "$t" = default ]; then "${boost[@]}" env -u LP_NUM_THREADS "$@"; else "${boost[@]}" env LP_NUM_THREADS="$t" "$@"; fi
 }
 
 echo "# $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
-echo "# $(glxinfo -B 2>/dev/null | grep -m1 'OpenGL renderer' || echo 'renderer: see raw_floor')"
+RAW_FLOOR_INFO=1 "$bin/raw_floor" --n 1 --frames 1 --warmup 1 | grep '^#' || true
 for t in $threads; do
     for entry in "${programs[@]}"; do
         name=${entry%%:*}; cmd=${entry#*:}

@@ -291,24 +291,24 @@ void Renderer::endFrame(GLView* view) {
 
 Renderer::Group& Renderer::currentGroup() { return *_groupStack.back(); }
 
-void Renderer::addTriangles(const Texture2D* texture, const BlendFunc& blend, float globalZ,
-                            const AffineTransform& world, const V2F_C4B_T2F* vertices, size_t vertexCount,
-                            const uint16_t* indices, size_t indexCount) {
-    if (!vertices || !indices || vertexCount == 0 || indexCount == 0 || vertexCount > 65535) return;
-    if (texture && texture->getName() == 0) return; // made without GL: nothing to show
+template <class WriteIndices>
+void Renderer::queue(const Texture2D* texture, const BlendFunc& blend, float globalZ, const AffineTransform& world,
+                     const V2F_C4B_T2F* vertices, size_t vertexCount, size_t indexCount, WriteIndices&& writeIndices) {
     Group& g = currentGroup();
     const size_t first = g.vertices.size();
     growFor(g.vertices, vertexCount);
+    g.vertices.resize(first + vertexCount);
+    Vertex* out = g.vertices.data() + first;
     float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
-    bool white = true, solid = true;
+    uint8_t white = 255, alpha = 255;
     for (size_t i = 0; i < vertexCount; ++i) {
         const V2F_C4B_T2F& v = vertices[i];
         Vec2 p = world.apply(v.position);
         minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
         minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
-        white = white && v.color.r == 255 && v.color.g == 255 && v.color.b == 255;
-        solid = solid && v.color.a == 255;
-        g.vertices.push_back({p.x, p.y, v.color.r, v.color.g, v.color.b, v.color.a, v.u, v.v});
+        white &= uint8_t(v.color.r & v.color.g & v.color.b);
+        alpha &= v.color.a;
+        out[i] = {p.x, p.y, v.color.r, v.color.g, v.color.b, v.color.a, v.u, v.v};
     }
     // Wholly outside the target (parked nodes, things slid off-screen): GL would clip all
     // of it, so it is not drawn at all. Touching the edge still counts as inside.
@@ -322,39 +322,46 @@ void Renderer::addTriangles(const Texture2D* texture, const BlendFunc& blend, fl
     c.globalZ = globalZ;
     c.texture = texture ? texture->getName() : 0;
     c.blend = blend;
-    c.plain = white && solid;
+    c.plain = white == 255 && alpha == 255;
     // Over an opaque picture the usual alpha pairs give the source itself: GL's blending
     // would add nothing but cost.
-    c.opaque = solid && (!texture || texture->isOpaque()) &&
+    c.opaque = alpha == 255 && (!texture || texture->isOpaque()) &&
                (blend == BlendFunc::ALPHA_PREMULTIPLIED || blend == BlendFunc::ALPHA_NON_PREMULTIPLIED);
     c.firstVertex = uint32_t(first);
     c.vertexCount = uint32_t(vertexCount);
     c.firstIndex = uint32_t(g.indices.size());
     c.indexCount = uint32_t(indexCount);
     growFor(g.indices, indexCount);
-    for (size_t i = 0; i < indexCount; ++i) {
-        uint16_t ix = indices[i];
-        g.indices.push_back(ix < vertexCount ? ix : 0);
-    }
+    g.indices.resize(c.firstIndex + indexCount);
+    writeIndices(g.indices.data() + c.firstIndex);
     g.add(std::move(c));
+}
+
+void Renderer::addTriangles(const Texture2D* texture, const BlendFunc& blend, float globalZ,
+                            const AffineTransform& world, const V2F_C4B_T2F* vertices, size_t vertexCount,
+                            const uint16_t* indices, size_t indexCount) {
+    if (!vertices || !indices || vertexCount == 0 || indexCount == 0 || vertexCount > 65535) return;
+    if (texture && texture->getName() == 0) return; // made without GL: nothing to show
+    queue(texture, blend, globalZ, world, vertices, vertexCount, indexCount, [&](uint16_t* out) {
+        for (size_t i = 0; i < indexCount; ++i) out[i] = indices[i] < vertexCount ? indices[i] : 0;
+    });
 }
 
 void Renderer::addQuads(const Texture2D* texture, const BlendFunc& blend, float globalZ,
                         const AffineTransform& world, const V2F_C4B_T2F_Quad* quads, size_t quadCount) {
     if (!quads || quadCount == 0) return;
-    static thread_local std::vector<uint16_t> indices;
-    size_t chunkMax = 65532 / 4;
+    if (texture && texture->getName() == 0) return;
+    constexpr size_t chunkMax = 65532 / 4;
     for (size_t start = 0; start < quadCount; start += chunkMax) {
         size_t n = std::min(chunkMax, quadCount - start);
-        indices.resize(n * 6);
-        for (size_t q = 0; q < n; ++q) {
-            uint16_t b = uint16_t(q * 4);
-            uint16_t* ix = &indices[q * 6];
-            ix[0] = b, ix[1] = uint16_t(b + 1), ix[2] = uint16_t(b + 2);
-            ix[3] = uint16_t(b + 1), ix[4] = uint16_t(b + 3), ix[5] = uint16_t(b + 2);
-        }
-        addTriangles(texture, blend, globalZ, world, reinterpret_cast<const V2F_C4B_T2F*>(quads + start), n * 4,
-                     indices.data(), indices.size());
+        queue(texture, blend, globalZ, world, reinterpret_cast<const V2F_C4B_T2F*>(quads + start), n * 4, n * 6,
+              [n](uint16_t* ix) {
+                  for (size_t q = 0; q < n; ++q, ix += 6) {
+                      uint16_t b = uint16_t(q * 4);
+                      ix[0] = b, ix[1] = uint16_t(b + 1), ix[2] = uint16_t(b + 2);
+                      ix[3] = uint16_t(b + 1), ix[4] = uint16_t(b + 3), ix[5] = uint16_t(b + 2);
+                  }
+              });
     }
 }
 
