@@ -1,7 +1,7 @@
 #!/bin/bash
 # The sprite benchmark side by side: our engine (headless through EGL and in the SDL2
-# window) against the raw GL ES 2 floor, runs interleaved, median of 3, with llvmpipe's
-# default threads and with LP_NUM_THREADS=2. Prints every run and then a table in the
+# window) against the raw GL ES 2 floor, searches interleaved probe by probe, median of 3,
+# with llvmpipe's default threads and with LP_NUM_THREADS=2. Prints every run and then a table in the
 # form docs/performance.md keeps. Needs a built tree (cmake --build --preset default);
 # starts Xvfb itself when there is no display.
 #
@@ -41,10 +41,32 @@ for t in $threads; do
         echo "fixed threads=$t $line" | tee -a "$log"
     done
     for r in $(seq "$repeats"); do
-        for entry in "${programs[@]}"; do
-            name=${entry%%:*}; cmd=${entry#*:}
-            n=$(run "$t" $bin/$cmd --search | sed -n 's/.*largest_n_at_60fps=//p')
-            echo "search threads=$t program=$name run=$r n=$n" | tee -a "$log"
+        # The four searches go on together, one probe of each in turn, so that whatever
+        # else the machine does falls on all of them alike. Each: doubling from 1000 while
+        # the mean frame stays within 16.7 ms, then halving the interval to 50 sprites.
+        declare -A lo=() hi=() next=()
+        for entry in "${programs[@]}"; do name=${entry%%:*}; lo[$name]=0; hi[$name]=0; next[$name]=1000; done
+        busy=1
+        while [ $busy = 1 ]; do
+            busy=0
+            for entry in "${programs[@]}"; do
+                name=${entry%%:*}; cmd=${entry#*:}
+                n=${next[$name]}
+                [ "$n" = 0 ] && continue
+                busy=1
+                mean=$(run "$t" $bin/$cmd --n "$n" | sed -n 's/.*mean_ms=\([0-9.]*\).*/\1/p')
+                [ -n "${VERBOSE:-}" ] && echo "probe threads=$t program=$name n=$n mean_ms=$mean"
+                if awk "BEGIN { exit !(${mean:-999} <= 1000 / 60) }"; then lo[$name]=$n; else hi[$name]=$n; fi
+                if [ "${hi[$name]}" = 0 ]; then
+                    next[$name]=$((n * 2))
+                elif [ $((hi[$name] - lo[$name])) -le 50 ]; then
+                    next[$name]=0
+                    echo "search threads=$t program=$name run=$r n=${lo[$name]}" | tee -a "$log"
+                else
+                    m=$(((lo[$name] + hi[$name]) / 2 / 50 * 50)); [ $m -le ${lo[$name]} ] && m=$((lo[$name] + 50))
+                    next[$name]=$m
+                fi
+            done
         done
     done
 done
