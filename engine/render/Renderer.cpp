@@ -128,6 +128,34 @@ template <class T> void growFor(std::vector<T>& v, size_t extra) {
     if (need > v.capacity()) v.reserve(std::max(need, v.capacity() * 2));
 }
 
+// A frame's vertices or indices: like a vector, but what is appended is written once, by
+// the caller, instead of being zeroed first.
+template <class T> class Store {
+public:
+    size_t size() const { return _size; }
+    T* data() { return _data.get(); }
+    const T& operator[](size_t i) const { return _data[i]; }
+    // Room for n more at the end; returns where they go.
+    T* append(size_t n) {
+        if (_size + n > _capacity) {
+            size_t cap = std::max(_size + n, _capacity * 2);
+            std::unique_ptr<T[]> bigger(new T[cap]);
+            if (_size) std::memcpy(bigger.get(), _data.get(), _size * sizeof(T));
+            _data = std::move(bigger);
+            _capacity = cap;
+        }
+        T* at = _data.get() + _size;
+        _size += n;
+        return at;
+    }
+    void shrinkTo(size_t n) { _size = std::min(n, _size); }
+    void clear() { _size = 0; }
+
+private:
+    std::unique_ptr<T[]> _data;
+    size_t _size = 0, _capacity = 0;
+};
+
 } // namespace
 
 // ---- Queue -------------------------------------------------------------------------------
@@ -154,8 +182,8 @@ struct Renderer::Group {
     int viewportX = 0, viewportY = 0;
     Size viewSize;
     std::vector<Command> commands;
-    std::vector<Vertex> vertices;
-    std::vector<uint16_t> indices; // relative to each command's firstVertex
+    Store<Vertex> vertices;
+    Store<uint16_t> indices; // relative to each command's firstVertex
     std::vector<std::function<void()>> customs;
     std::vector<Color4F> clearColors;
     // False once a command arrived with a lower global z than the one before it: only
@@ -296,9 +324,7 @@ void Renderer::queue(const Texture2D* texture, const BlendFunc& blend, float glo
                      const V2F_C4B_T2F* vertices, size_t vertexCount, size_t indexCount, WriteIndices&& writeIndices) {
     Group& g = currentGroup();
     const size_t first = g.vertices.size();
-    growFor(g.vertices, vertexCount);
-    g.vertices.resize(first + vertexCount);
-    Vertex* out = g.vertices.data() + first;
+    Vertex* out = g.vertices.append(vertexCount);
     float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
     uint8_t white = 255, alpha = 255;
     for (size_t i = 0; i < vertexCount; ++i) {
@@ -314,7 +340,7 @@ void Renderer::queue(const Texture2D* texture, const BlendFunc& blend, float glo
     // of it, so it is not drawn at all. Touching the edge still counts as inside.
     bool sized = g.viewSize.width > 0 && g.viewSize.height > 0;
     if (sized && (maxX < 0.f || maxY < 0.f || minX > g.viewSize.width || minY > g.viewSize.height)) {
-        g.vertices.resize(first);
+        g.vertices.shrinkTo(first);
         return;
     }
     Command c;
@@ -331,9 +357,7 @@ void Renderer::queue(const Texture2D* texture, const BlendFunc& blend, float glo
     c.vertexCount = uint32_t(vertexCount);
     c.firstIndex = uint32_t(g.indices.size());
     c.indexCount = uint32_t(indexCount);
-    growFor(g.indices, indexCount);
-    g.indices.resize(c.firstIndex + indexCount);
-    writeIndices(g.indices.data() + c.firstIndex);
+    writeIndices(g.indices.append(indexCount));
     g.add(std::move(c));
 }
 
@@ -436,8 +460,8 @@ void Renderer::drawRun(Group& g, size_t begin, size_t end) {
         for (size_t k = begin; k < end; ++k) {
             const Command& c = g.commands[k];
             growFor(m.runVertices, c.vertexCount);
-            m.runVertices.insert(m.runVertices.end(), g.vertices.begin() + long(c.firstVertex),
-                                 g.vertices.begin() + long(c.firstVertex + c.vertexCount));
+            const Vertex* from = g.vertices.data() + c.firstVertex;
+            m.runVertices.insert(m.runVertices.end(), from, from + c.vertexCount);
         }
         runVertices = m.runVertices.size();
         source = m.runVertices.data();
