@@ -52,11 +52,11 @@ if [ "${CALLGRIND:-1}" != 0 ]; then
     done
     total() { callgrind_annotate "$1" 2>/dev/null | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }'; }
     ours() { # instructions in the game's and engine's own sources
-        callgrind_annotate --threshold=100 "$1" 2>/dev/null |
+        callgrind_annotate --auto=no --threshold=100 "$1" 2>/dev/null |
             awk '/(engine|Classes|apps)\// { gsub(",", "", $1); s += $1 } END { printf "%.0f", s }'
     }
     a=$(total "$out/cg.10") b=$(total "$out/cg.30") oa=$(ours "$out/cg.10") ob=$(ours "$out/cg.30")
-    echo "| instructions a frame, launch scene, headless with drawing (LP_NUM_THREADS=0) | $(((b - a) / 20)) |"
+    echo "| instructions a frame, launch scene, headless with drawing (LP_NUM_THREADS=0; frames 11 to 30) | $(((b - a) / 20)) |"
     echo "| of them in our own code | $(((ob - oa) / 20)) |"
     rm -rf "$out"
 fi

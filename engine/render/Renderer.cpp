@@ -89,9 +89,8 @@ static_assert(sizeof(Vertex) == 20);
 
 enum : GLuint { kPositionAttrib = 0, kColorAttrib = 1, kTexCoordAttrib = 2 };
 
-// llvmpipe fills axis-aligned quads on a much faster path, but only for draws it gets in
-// one piece: its vertex buffers hold about 1024 indices, and a longer draw is cut there,
-// mid-quad. 170 quads (1020 indices) keep every draw whole.
+// llvmpipe fills axis-aligned quads on a much faster path, but not when one draw holds
+// thousands of them (bench/variants.sh); draws of 170 quads (1020 indices) keep it.
 constexpr size_t kMaxIndicesPerDraw = 170 * 6;
 
 GLuint link(const char* vertexSource, const char* fragmentSource) {
