@@ -20,6 +20,7 @@ PACKAGES=(
   python3-gi python3-gi-cairo gir1.2-pango-1.0 python3-fonttools
   fonts-noto-core fonts-noto-cjk festival festvox-us-slt-hts
   dpkg-dev desktop-file-utils appstream
+  time valgrind
 )
 
 missing=()

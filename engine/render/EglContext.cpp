@@ -1,5 +1,5 @@
 // The headless GL context: EGL on Mesa's surfaceless platform, no window, drawing into a
-// framebuffer object of the frame size.
+// framebuffer object of the frame size (BGRA where the driver has it).
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
@@ -20,6 +20,7 @@ public:
             eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, _context);
             if (_fbo) glDeleteFramebuffers(1, &_fbo);
             if (_colour) glDeleteRenderbuffers(1, &_colour);
+            if (_texture) glDeleteTextures(1, &_texture);
             eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             eglDestroyContext(_display, _context);
         }
@@ -58,16 +59,36 @@ public:
             return false;
         }
         glGenFramebuffers(1, &_fbo);
-        glGenRenderbuffers(1, &_colour);
-        glBindRenderbuffer(GL_RENDERBUFFER, _colour);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES_VALUE, GLsizei(frameSize.width),
-                              GLsizei(frameSize.height));
         glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _colour);
+        // A BGRA colour buffer where the driver offers one: llvmpipe keeps its fast
+        // rectangle path for 8-bit BGRA targets only. Read-back as RGBA is the same.
+        const char* glExt = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+        if (glExt && std::strstr(glExt, "GL_EXT_texture_format_BGRA8888")) {
+            glGenTextures(1, &_texture);
+            glBindTexture(GL_TEXTURE_2D, _texture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT_VALUE, GLsizei(frameSize.width), GLsizei(frameSize.height), 0,
+                         GL_BGRA_EXT_VALUE, GL_UNSIGNED_BYTE, nullptr);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture, 0);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+                glDeleteTextures(1, &_texture);
+                _texture = 0;
+            }
+        }
+        if (!_texture) {
+            glGenRenderbuffers(1, &_colour);
+            glBindRenderbuffer(GL_RENDERBUFFER, _colour);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES_VALUE, GLsizei(frameSize.width),
+                                  GLsizei(frameSize.height));
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, _colour);
+        }
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             logError("EGL: the frame's framebuffer is incomplete");
             return false;
         }
+        glClearColor(0.f, 0.f, 0.f, 0.f);
+        glClear(GL_COLOR_BUFFER_BIT);
         return true;
     }
 
@@ -81,10 +102,12 @@ public:
 
 private:
     static constexpr GLenum GL_RGBA8_OES_VALUE = 0x8058;
+    static constexpr GLenum GL_BGRA_EXT_VALUE = 0x80E1;
     EGLDisplay _display = EGL_NO_DISPLAY;
     EGLContext _context = EGL_NO_CONTEXT;
     GLuint _fbo = 0;
-    GLuint _colour = 0;
+    GLuint _colour = 0;  // the colour buffer: a renderbuffer,
+    GLuint _texture = 0; // or a BGRA texture
     Size _size;
 };
 

@@ -194,9 +194,16 @@ void Image::fill(Pixel px) {
 
 void Image::premultiplyAlpha() {
     if (_premultiplied) return;
-    for (size_t i = 0; i < _pixels.size(); i += 4) {
-        unsigned a = _pixels[i + 3];
-        for (int c = 0; c < 3; ++c) _pixels[i + c] = uint8_t((_pixels[i + c] * a + 127) / 255);
+    // round(v * a / 255) without a division; opaque pixels, most of a picture, stay as they are.
+    uint8_t* p = _pixels.data();
+    const size_t n = _pixels.size();
+    for (size_t i = 0; i + 3 < n; i += 4) {
+        unsigned a = p[i + 3];
+        if (a == 255) continue;
+        for (size_t c = 0; c < 3; ++c) {
+            unsigned x = p[i + c] * a + 128;
+            p[i + c] = uint8_t((x + (x >> 8)) >> 8);
+        }
     }
     _premultiplied = true;
 }

@@ -32,6 +32,28 @@ void main() {
 }
 )";
 
+// For commands whose vertices are all opaque white: the picture as it is, no colour varying
+// (the same pixels, and the driver's rectangle path takes it more readily).
+const char* kPlainVertexShader = R"(
+attribute vec2 a_position;
+attribute vec2 a_texCoord;
+uniform vec4 u_projection;
+varying mediump vec2 v_texCoord;
+void main() {
+    gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
+    v_texCoord = a_texCoord;
+}
+)";
+
+const char* kPlainFragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_texture;
+varying mediump vec2 v_texCoord;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord);
+}
+)";
+
 const char* kFragmentShader = R"(
 precision mediump float;
 uniform sampler2D u_texture;
@@ -65,21 +87,92 @@ struct Vertex {
 };
 static_assert(sizeof(Vertex) == 20);
 
+enum : GLuint { kPositionAttrib = 0, kColorAttrib = 1, kTexCoordAttrib = 2 };
+
+// llvmpipe fills axis-aligned quads on a much faster path, but not when one draw holds
+// thousands of them (bench/variants.sh); draws of 170 quads (1020 indices) keep it.
+constexpr size_t kMaxIndicesPerDraw = 170 * 6;
+
+GLuint link(const char* vertexSource, const char* fragmentSource) {
+    GLuint vs = compile(GL_VERTEX_SHADER, vertexSource);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glBindAttribLocation(p, kPositionAttrib, "a_position");
+    glBindAttribLocation(p, kColorAttrib, "a_color");
+    glBindAttribLocation(p, kTexCoordAttrib, "a_texCoord");
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        logError("Renderer: shader program does not link");
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+// Geometric growth for the per-frame stores, so that a frame's first fill costs no more
+// than linear time however the commands arrive.
+template <class T> void growFor(std::vector<T>& v, size_t extra) {
+    size_t need = v.size() + extra;
+    if (need > v.capacity()) v.reserve(std::max(need, v.capacity() * 2));
+}
+
+// A frame's vertices or indices: like a vector, but what is appended is written once, by
+// the caller, instead of being zeroed first.
+template <class T> class Store {
+public:
+    size_t size() const { return _size; }
+    T* data() { return _data.get(); }
+    const T& operator[](size_t i) const { return _data[i]; }
+    // Room for n more at the end; returns where they go.
+    T* append(size_t n) {
+        if (_size + n > _capacity) {
+            size_t cap = std::max(_size + n, _capacity * 2);
+            std::unique_ptr<T[]> bigger(new T[cap]);
+            if (_size) std::memcpy(bigger.get(), _data.get(), _size * sizeof(T));
+            _data = std::move(bigger);
+            _capacity = cap;
+        }
+        T* at = _data.get() + _size;
+        _size += n;
+        return at;
+    }
+    void shrinkTo(size_t n) { _size = std::min(n, _size); }
+    void clear() { _size = 0; }
+
+private:
+    std::unique_ptr<T[]> _data;
+    size_t _size = 0, _capacity = 0;
+};
+
 } // namespace
 
 // ---- Queue -------------------------------------------------------------------------------
 
+// Kept small: the commands of a frame may be sorted. Custom calls live beside them.
 struct Renderer::Command {
-    enum class Kind { Triangles, Custom, Group, Clear } kind = Kind::Triangles;
+    enum class Kind : uint8_t { Triangles, Custom, Group, Clear } kind = Kind::Triangles;
+    // Triangles: all vertices opaque white (drawn without the colour), and whether the
+    // picture covers what is below completely (drawn without blending).
+    bool plain = false;
+    bool opaque = false;
     float globalZ = 0.f;
     unsigned texture = 0;
     BlendFunc blend;
-    unsigned shader = 0;
-    // Triangles: ranges in the group's vertex and index stores.
-    size_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
-    std::function<void()> custom;
+    // Triangles: ranges in the group's vertex and index stores. Custom: the index of its
+    // call. Clear: the colour's index.
+    uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
     Group* group = nullptr;
-    Color4F clearColor;
 };
 
 struct Renderer::Group {
@@ -88,35 +181,64 @@ struct Renderer::Group {
     int viewportX = 0, viewportY = 0;
     Size viewSize;
     std::vector<Command> commands;
-    std::vector<Vertex> vertices;
-    std::vector<uint16_t> indices; // relative to each command's firstVertex
-    ~Group() {
-        for (auto& c : commands) delete c.group;
+    Store<Vertex> vertices;
+    Store<uint16_t> indices; // relative to each command's firstVertex
+    std::vector<std::function<void()>> customs;
+    std::vector<Color4F> clearColors;
+    // False once a command arrived with a lower global z than the one before it: only
+    // then is the group sorted before drawing.
+    bool inOrder = true;
+    void add(Command&& c) {
+        if (!commands.empty() && c.globalZ < commands.back().globalZ) inOrder = false;
+        growFor(commands, 1);
+        commands.push_back(std::move(c));
     }
+    void reset() {
+        for (auto& c : commands) delete c.group;
+        commands.clear();
+        vertices.clear();
+        indices.clear();
+        customs.clear();
+        clearColors.clear();
+        inOrder = true;
+    }
+    ~Group() { reset(); }
 };
 
 struct Renderer::Impl {
-    GLuint program = 0;
-    GLint aPosition = -1, aColor = -1, aTexCoord = -1, uProjection = -1, uTexture = -1;
+    struct Program {
+        GLuint id = 0;
+        GLint uProjection = -1, uTexture = -1;
+    };
+    Program coloured, plain; // with the vertex colour, and without it
     GLuint vbo = 0, ibo = 0;
+    size_t vboBytes = 0, iboBytes = 0; // the buffers' storage, grown geometrically
     GLuint whiteTexture = 0;
     Group root;
     // State cache, reset at the start of every render().
     GLuint boundTexture = ~0u, boundFbo = ~0u, usedProgram = ~0u;
     BlendFunc blend{~0u, ~0u};
-    // The batch being gathered.
-    std::vector<Vertex> batchVertices;
-    std::vector<uint16_t> batchIndices;
-    GLuint batchTexture = 0;
-    BlendFunc batchBlend;
-    bool batchOpen = false;
+    int blending = -1; // GL_BLEND: -1 unknown, 0 off, 1 on
+    bool colorArray = false;
+    // A run of triangle commands, drawn from one upload of its vertices and indices.
+    struct Draw {
+        uint32_t segment = 0; // first vertex of the run that the indices count from
+        uint32_t firstIndex = 0, indexCount = 0;
+        GLuint texture = 0;
+        BlendFunc blend;
+        bool plain = false, opaque = false;
+    };
+    std::vector<Vertex> runVertices; // the run's vertices in drawing order, when sorted
+    std::vector<uint16_t> runIndices;
+    std::vector<Draw> draws;
 };
 
 Renderer::Renderer() : _impl(std::make_unique<Impl>()) { _groupStack.push_back(&_impl->root); }
 
 Renderer::~Renderer() {
-    if (_impl->program) {
-        glDeleteProgram(_impl->program);
+    if (_impl->coloured.id) {
+        glDeleteProgram(_impl->coloured.id);
+        if (_impl->plain.id) glDeleteProgram(_impl->plain.id);
         glDeleteBuffers(1, &_impl->vbo);
         glDeleteBuffers(1, &_impl->ibo);
         glDeleteTextures(1, &_impl->whiteTexture);
@@ -130,29 +252,18 @@ bool Renderer::init(GLView* view) {
     _view = view;
     GLContext* ctx = view ? view->getContext() : nullptr;
     if (!ctx || !ctx->makeCurrent()) return false;
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) return false;
-    GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        logError("Renderer: shader program does not link");
-        glDeleteProgram(p);
+    Impl& m = *_impl;
+    GLuint coloured = link(kVertexShader, kFragmentShader);
+    GLuint plain = coloured ? link(kPlainVertexShader, kPlainFragmentShader) : 0;
+    if (!plain) {
+        if (coloured) glDeleteProgram(coloured);
         return false;
     }
-    Impl& m = *_impl;
-    m.program = p;
-    m.aPosition = glGetAttribLocation(p, "a_position");
-    m.aColor = glGetAttribLocation(p, "a_color");
-    m.aTexCoord = glGetAttribLocation(p, "a_texCoord");
-    m.uProjection = glGetUniformLocation(p, "u_projection");
-    m.uTexture = glGetUniformLocation(p, "u_texture");
+    for (auto [prog, id] : {std::pair{&m.coloured, coloured}, std::pair{&m.plain, plain}}) {
+        prog->id = id;
+        prog->uProjection = glGetUniformLocation(id, "u_projection");
+        prog->uTexture = glGetUniformLocation(id, "u_texture");
+    }
     glGenBuffers(1, &m.vbo);
     glGenBuffers(1, &m.ibo);
     glGenTextures(1, &m.whiteTexture);
@@ -207,69 +318,96 @@ void Renderer::endFrame(GLView* view) {
 
 Renderer::Group& Renderer::currentGroup() { return *_groupStack.back(); }
 
-void Renderer::addTriangles(const Texture2D* texture, const BlendFunc& blend, float globalZ,
-                            const AffineTransform& world, const V2F_C4B_T2F* vertices, size_t vertexCount,
-                            const uint16_t* indices, size_t indexCount) {
-    if (!vertices || !indices || vertexCount == 0 || indexCount == 0 || vertexCount > 65535) return;
-    if (texture && texture->getName() == 0) return; // made without GL: nothing to show
+template <class WriteIndices>
+void Renderer::queue(const Texture2D* texture, const BlendFunc& blend, float globalZ, const AffineTransform& world,
+                     const V2F_C4B_T2F* vertices, size_t vertexCount, size_t indexCount, WriteIndices&& writeIndices) {
     Group& g = currentGroup();
+    const size_t first = g.vertices.size();
+    Vertex* out = g.vertices.append(vertexCount);
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    uint8_t white = 255, alpha = 255;
+    for (size_t i = 0; i < vertexCount; ++i) {
+        const V2F_C4B_T2F& v = vertices[i];
+        Vec2 p = world.apply(v.position);
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+        white &= uint8_t(v.color.r & v.color.g & v.color.b);
+        alpha &= v.color.a;
+        out[i] = {p.x, p.y, v.color.r, v.color.g, v.color.b, v.color.a, v.u, v.v};
+    }
+    // Wholly outside the target (parked nodes, things slid off-screen): GL would clip all
+    // of it, so it is not drawn at all. Touching the edge still counts as inside.
+    bool sized = g.viewSize.width > 0 && g.viewSize.height > 0;
+    if (sized && (maxX < 0.f || maxY < 0.f || minX > g.viewSize.width || minY > g.viewSize.height)) {
+        g.vertices.shrinkTo(first);
+        return;
+    }
     Command c;
     c.kind = Command::Kind::Triangles;
     c.globalZ = globalZ;
     c.texture = texture ? texture->getName() : 0;
     c.blend = blend;
-    c.firstVertex = g.vertices.size();
-    c.vertexCount = vertexCount;
-    c.firstIndex = g.indices.size();
-    c.indexCount = indexCount;
-    g.vertices.reserve(g.vertices.size() + vertexCount);
-    for (size_t i = 0; i < vertexCount; ++i) {
-        const V2F_C4B_T2F& v = vertices[i];
-        Vec2 p = world.apply(v.position);
-        g.vertices.push_back({p.x, p.y, v.color.r, v.color.g, v.color.b, v.color.a, v.u, v.v});
-    }
-    for (size_t i = 0; i < indexCount; ++i) {
-        uint16_t ix = indices[i];
-        g.indices.push_back(ix < vertexCount ? ix : 0);
-    }
-    g.commands.push_back(std::move(c));
+    c.plain = white == 255 && alpha == 255;
+    // Over an opaque picture the usual alpha pairs give the source itself: GL's blending
+    // would add nothing but cost.
+    c.opaque = alpha == 255 && (!texture || texture->isOpaque()) &&
+               (blend == BlendFunc::ALPHA_PREMULTIPLIED || blend == BlendFunc::ALPHA_NON_PREMULTIPLIED);
+    c.firstVertex = uint32_t(first);
+    c.vertexCount = uint32_t(vertexCount);
+    c.firstIndex = uint32_t(g.indices.size());
+    c.indexCount = uint32_t(indexCount);
+    writeIndices(g.indices.append(indexCount));
+    g.add(std::move(c));
+}
+
+void Renderer::addTriangles(const Texture2D* texture, const BlendFunc& blend, float globalZ,
+                            const AffineTransform& world, const V2F_C4B_T2F* vertices, size_t vertexCount,
+                            const uint16_t* indices, size_t indexCount) {
+    if (!vertices || !indices || vertexCount == 0 || indexCount == 0 || vertexCount > 65535) return;
+    if (texture && texture->getName() == 0) return; // made without GL: nothing to show
+    queue(texture, blend, globalZ, world, vertices, vertexCount, indexCount, [&](uint16_t* out) {
+        for (size_t i = 0; i < indexCount; ++i) out[i] = indices[i] < vertexCount ? indices[i] : 0;
+    });
 }
 
 void Renderer::addQuads(const Texture2D* texture, const BlendFunc& blend, float globalZ,
                         const AffineTransform& world, const V2F_C4B_T2F_Quad* quads, size_t quadCount) {
     if (!quads || quadCount == 0) return;
-    static thread_local std::vector<uint16_t> indices;
-    size_t chunkMax = 65532 / 4;
+    if (texture && texture->getName() == 0) return;
+    constexpr size_t chunkMax = 65532 / 4;
     for (size_t start = 0; start < quadCount; start += chunkMax) {
         size_t n = std::min(chunkMax, quadCount - start);
-        indices.resize(n * 6);
-        for (size_t q = 0; q < n; ++q) {
-            uint16_t b = uint16_t(q * 4);
-            uint16_t* ix = &indices[q * 6];
-            ix[0] = b, ix[1] = uint16_t(b + 1), ix[2] = uint16_t(b + 2);
-            ix[3] = uint16_t(b + 1), ix[4] = uint16_t(b + 3), ix[5] = uint16_t(b + 2);
-        }
-        addTriangles(texture, blend, globalZ, world, reinterpret_cast<const V2F_C4B_T2F*>(quads + start), n * 4,
-                     indices.data(), indices.size());
+        queue(texture, blend, globalZ, world, reinterpret_cast<const V2F_C4B_T2F*>(quads + start), n * 4, n * 6,
+              [n](uint16_t* ix) {
+                  for (size_t q = 0; q < n; ++q, ix += 6) {
+                      uint16_t b = uint16_t(q * 4);
+                      ix[0] = b, ix[1] = uint16_t(b + 1), ix[2] = uint16_t(b + 2);
+                      ix[3] = uint16_t(b + 1), ix[4] = uint16_t(b + 3), ix[5] = uint16_t(b + 2);
+                  }
+              });
     }
 }
 
 void Renderer::addCustom(float globalZ, std::function<void()> fn) {
+    Group& g = currentGroup();
     Command c;
     c.kind = Command::Kind::Custom;
     c.globalZ = globalZ;
-    c.custom = std::move(fn);
-    currentGroup().commands.push_back(std::move(c));
+    c.firstIndex = uint32_t(g.customs.size());
+    g.customs.push_back(std::move(fn));
+    g.add(std::move(c));
 }
 
 void Renderer::addClear(const Color4F& color) {
+    Group& g = currentGroup();
     Command c;
     c.kind = Command::Kind::Clear;
     c.globalZ = -1e30f; // a clear stays first whatever was queued before it in the group
-    c.clearColor = color;
+    c.firstIndex = uint32_t(g.clearColors.size());
+    g.clearColors.push_back(color);
     // Keep it in sequence with what came before: only a clear queued first may move.
-    if (!currentGroup().commands.empty()) c.globalZ = currentGroup().commands.back().globalZ;
-    currentGroup().commands.push_back(std::move(c));
+    if (!g.commands.empty()) c.globalZ = g.commands.back().globalZ;
+    g.add(std::move(c));
 }
 
 void Renderer::pushRenderTarget(unsigned fbo, int widthPx, int heightPx, const Size& viewSize, float globalZ) {
@@ -282,7 +420,7 @@ void Renderer::pushRenderTarget(unsigned fbo, int widthPx, int heightPx, const S
     c.group->heightPx = heightPx;
     c.group->viewSize = viewSize;
     Group* g = c.group;
-    currentGroup().commands.push_back(std::move(c));
+    currentGroup().add(std::move(c));
     _groupStack.push_back(g);
 }
 
@@ -293,38 +431,113 @@ void Renderer::popRenderTarget() {
 
 // ---- Drawing -------------------------------------------------------------------------------
 
-void Renderer::flushBatch() {
+namespace {
+
+// Stream storage: grown geometrically, given fresh storage every upload so that the driver
+// never waits for the draws of the last upload.
+void upload(GLenum target, size_t& capacity, const void* data, size_t bytes) {
+    if (bytes > capacity) capacity = std::max(bytes, capacity * 2);
+    glBufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(target, 0, GLsizeiptr(bytes), data);
+}
+
+} // namespace
+
+void Renderer::drawRun(Group& g, size_t begin, size_t end) {
     Impl& m = *_impl;
-    if (!m.batchOpen || m.batchIndices.empty()) {
-        m.batchOpen = false;
-        return;
+    // The run's vertices in drawing order: the group's store itself while the commands
+    // came in order, else a copy in the sorted order.
+    const Vertex* source = nullptr;
+    size_t runFirst = g.commands[begin].firstVertex;
+    size_t runVertices = 0;
+    if (g.inOrder) {
+        const Command& last = g.commands[end - 1];
+        runVertices = last.firstVertex + last.vertexCount - runFirst;
+        source = g.vertices.data() + runFirst;
+    } else {
+        m.runVertices.clear();
+        for (size_t k = begin; k < end; ++k) {
+            const Command& c = g.commands[k];
+            growFor(m.runVertices, c.vertexCount);
+            const Vertex* from = g.vertices.data() + c.firstVertex;
+            m.runVertices.insert(m.runVertices.end(), from, from + c.vertexCount);
+        }
+        runVertices = m.runVertices.size();
+        source = m.runVertices.data();
     }
-    if (m.usedProgram != m.program) {
-        glUseProgram(m.program);
-        m.usedProgram = m.program;
-        ++_stats.stateChanges;
+
+    // Indices count from a segment's first vertex (16 bits reach 65536 vertices); draws
+    // break where the state changes, where a segment ends and every kMaxIndicesPerDraw.
+    m.runIndices.clear();
+    m.draws.clear();
+    uint32_t segment = 0, at = 0;
+    for (size_t k = begin; k < end; ++k) {
+        const Command& c = g.commands[k];
+        if (at + c.vertexCount - segment > 65536) segment = at;
+        GLuint tex = c.texture ? c.texture : m.whiteTexture;
+        uint32_t base = at - segment;
+        for (uint32_t i = 0; i < c.indexCount;) {
+            Impl::Draw* d = m.draws.empty() ? nullptr : &m.draws.back();
+            bool same = d && d->segment == segment && d->texture == tex && d->plain == c.plain &&
+                        d->opaque == c.opaque && (c.opaque || d->blend == c.blend) &&
+                        d->indexCount < kMaxIndicesPerDraw;
+            if (!same) {
+                m.draws.push_back({segment, uint32_t(m.runIndices.size()), 0, tex, c.blend, c.plain, c.opaque});
+                d = &m.draws.back();
+            }
+            uint32_t take = std::min<uint32_t>(c.indexCount - i, uint32_t(kMaxIndicesPerDraw) - d->indexCount);
+            growFor(m.runIndices, take);
+            const uint16_t* ix = &g.indices[c.firstIndex + i];
+            for (uint32_t j = 0; j < take; ++j) m.runIndices.push_back(uint16_t(base + ix[j]));
+            d->indexCount += take;
+            i += take;
+        }
+        at += c.vertexCount;
+        _stats.vertices += c.vertexCount;
     }
-    GLuint tex = m.batchTexture ? m.batchTexture : m.whiteTexture;
-    if (m.boundTexture != tex) {
-        glBindTexture(GL_TEXTURE_2D, tex);
-        m.boundTexture = tex;
-        ++_stats.stateChanges;
+
+    upload(GL_ARRAY_BUFFER, m.vboBytes, source, runVertices * sizeof(Vertex));
+    upload(GL_ELEMENT_ARRAY_BUFFER, m.iboBytes, m.runIndices.data(), m.runIndices.size() * sizeof(uint16_t));
+    uint32_t pointedAt = ~0u;
+    for (const Impl::Draw& d : m.draws) {
+        const Impl::Program& prog = d.plain ? m.plain : m.coloured;
+        if (m.usedProgram != prog.id) {
+            glUseProgram(prog.id);
+            m.usedProgram = prog.id;
+            ++_stats.stateChanges;
+        }
+        if (m.colorArray != !d.plain) {
+            m.colorArray = !d.plain;
+            if (m.colorArray) glEnableVertexAttribArray(kColorAttrib);
+            else glDisableVertexAttribArray(kColorAttrib);
+        }
+        if (pointedAt != d.segment) {
+            pointedAt = d.segment;
+            const char* b = reinterpret_cast<const char*>(size_t(d.segment) * sizeof(Vertex));
+            glVertexAttribPointer(kPositionAttrib, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), b + offsetof(Vertex, x));
+            glVertexAttribPointer(kColorAttrib, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), b + offsetof(Vertex, r));
+            glVertexAttribPointer(kTexCoordAttrib, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), b + offsetof(Vertex, u));
+        }
+        if (m.boundTexture != d.texture) {
+            glBindTexture(GL_TEXTURE_2D, d.texture);
+            m.boundTexture = d.texture;
+            ++_stats.stateChanges;
+        }
+        if (m.blending != (d.opaque ? 0 : 1)) {
+            m.blending = d.opaque ? 0 : 1;
+            if (d.opaque) glDisable(GL_BLEND);
+            else glEnable(GL_BLEND);
+            ++_stats.stateChanges;
+        }
+        if (!d.opaque && m.blend != d.blend) {
+            glBlendFunc(d.blend.src, d.blend.dst);
+            m.blend = d.blend;
+            ++_stats.stateChanges;
+        }
+        glDrawElements(GL_TRIANGLES, GLsizei(d.indexCount), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(size_t(d.firstIndex) * sizeof(uint16_t)));
+        ++_stats.drawCalls;
     }
-    if (m.blend != m.batchBlend) {
-        glBlendFunc(m.batchBlend.src, m.batchBlend.dst);
-        m.blend = m.batchBlend;
-        ++_stats.stateChanges;
-    }
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.batchVertices.size() * sizeof(Vertex)), m.batchVertices.data(),
-                 GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.batchIndices.size() * sizeof(uint16_t)),
-                 m.batchIndices.data(), GL_STREAM_DRAW);
-    glDrawElements(GL_TRIANGLES, GLsizei(m.batchIndices.size()), GL_UNSIGNED_SHORT, nullptr);
-    ++_stats.drawCalls;
-    _stats.vertices += m.batchVertices.size();
-    m.batchVertices.clear();
-    m.batchIndices.clear();
-    m.batchOpen = false;
 }
 
 void Renderer::renderGroup(Group& g) {
@@ -336,74 +549,65 @@ void Renderer::renderGroup(Group& g) {
             ++_stats.stateChanges;
         }
         glViewport(g.viewportX, g.viewportY, g.widthPx, g.heightPx);
-        glUseProgram(m.program);
-        m.usedProgram = m.program;
         float sx = g.viewSize.width > 0 ? 2.f / g.viewSize.width : 0.f;
         float sy = g.viewSize.height > 0 ? 2.f / g.viewSize.height : 0.f;
-        glUniform4f(m.uProjection, sx, sy, -1.f, -1.f);
-        glUniform1i(m.uTexture, 0);
+        for (const Impl::Program* prog : {&m.plain, &m.coloured}) {
+            glUseProgram(prog->id);
+            glUniform4f(prog->uProjection, sx, sy, -1.f, -1.f);
+            glUniform1i(prog->uTexture, 0);
+        }
+        m.usedProgram = m.coloured.id;
         glActiveTexture(GL_TEXTURE0);
         glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        glEnableVertexAttribArray(GLuint(m.aPosition));
-        glEnableVertexAttribArray(GLuint(m.aColor));
-        glEnableVertexAttribArray(GLuint(m.aTexCoord));
-        glVertexAttribPointer(GLuint(m.aPosition), 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              reinterpret_cast<void*>(offsetof(Vertex, x)));
-        glVertexAttribPointer(GLuint(m.aColor), 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                              reinterpret_cast<void*>(offsetof(Vertex, r)));
-        glVertexAttribPointer(GLuint(m.aTexCoord), 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                              reinterpret_cast<void*>(offsetof(Vertex, u)));
+        glEnableVertexAttribArray(kPositionAttrib);
+        glEnableVertexAttribArray(kColorAttrib);
+        glEnableVertexAttribArray(kTexCoordAttrib);
+        m.colorArray = true;
         glEnable(GL_BLEND);
+        m.blending = 1;
     };
     bindTarget();
 
-    std::stable_sort(g.commands.begin(), g.commands.end(),
-                     [](const Command& a, const Command& b) { return a.globalZ < b.globalZ; });
+    if (!g.inOrder)
+        std::stable_sort(g.commands.begin(), g.commands.end(),
+                         [](const Command& a, const Command& b) { return a.globalZ < b.globalZ; });
     _stats.commands += g.commands.size();
-    for (Command& c : g.commands) {
-        switch (c.kind) {
-        case Command::Kind::Triangles: {
-            bool same = m.batchOpen && m.batchTexture == c.texture && m.batchBlend == c.blend &&
-                        m.batchVertices.size() + c.vertexCount <= 65535;
-            if (!same) {
-                flushBatch();
-                m.batchOpen = true;
-                m.batchTexture = c.texture;
-                m.batchBlend = c.blend;
-            }
-            uint16_t base = uint16_t(m.batchVertices.size());
-            m.batchVertices.insert(m.batchVertices.end(), g.vertices.begin() + long(c.firstVertex),
-                                   g.vertices.begin() + long(c.firstVertex + c.vertexCount));
-            for (size_t i = 0; i < c.indexCount; ++i)
-                m.batchIndices.push_back(uint16_t(base + g.indices[c.firstIndex + i]));
-            break;
+    for (size_t k = 0; k < g.commands.size();) {
+        Command& c = g.commands[k];
+        if (c.kind == Command::Kind::Triangles) {
+            size_t end = k + 1;
+            while (end < g.commands.size() && g.commands[end].kind == Command::Kind::Triangles) ++end;
+            drawRun(g, k, end);
+            k = end;
+            continue;
         }
-        case Command::Kind::Clear:
-            flushBatch();
-            glClearColor(c.clearColor.r, c.clearColor.g, c.clearColor.b, c.clearColor.a);
+        switch (c.kind) {
+        case Command::Kind::Triangles: break;
+        case Command::Kind::Clear: {
+            const Color4F& cc = g.clearColors[c.firstIndex];
+            glClearColor(cc.r, cc.g, cc.b, cc.a);
             glClear(GL_COLOR_BUFFER_BIT);
             break;
+        }
         case Command::Kind::Custom:
-            flushBatch();
-            if (c.custom) c.custom();
+            if (g.customs[c.firstIndex]) g.customs[c.firstIndex]();
             m.boundTexture = ~0u;
             m.blend = BlendFunc{~0u, ~0u};
             bindTarget();
             break;
         case Command::Kind::Group:
-            flushBatch();
             renderGroup(*c.group);
             bindTarget();
             break;
         }
+        ++k;
     }
-    flushBatch();
 }
 
 void Renderer::render() {
     Impl& m = *_impl;
-    if (!m.program) return;
+    if (!m.coloured.id) return;
     if (_groupStack.size() > 1) {
         logError("Renderer: render() inside a render target's begin/end; drawing it when it ends");
         return;
@@ -414,11 +618,9 @@ void Renderer::render() {
     m.boundFbo = ~0u;
     m.usedProgram = ~0u;
     m.blend = BlendFunc{~0u, ~0u};
+    m.blending = -1;
     renderGroup(m.root);
-    for (auto& c : m.root.commands) delete c.group;
-    m.root.commands.clear();
-    m.root.vertices.clear();
-    m.root.indices.clear();
+    m.root.reset();
     _frameStats.commands += _stats.commands;
     _frameStats.drawCalls += _stats.drawCalls;
     _frameStats.vertices += _stats.vertices;

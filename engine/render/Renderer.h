@@ -117,8 +117,13 @@ private:
     struct Command;
     struct Group;
     Group& currentGroup();
+    // Transforms, culls and stores the vertices; writeIndices(out) fills indexCount indices.
+    template <class WriteIndices>
+    void queue(const Texture2D* texture, const BlendFunc& blend, float globalZ, const AffineTransform& world,
+               const V2F_C4B_T2F* vertices, size_t vertexCount, size_t indexCount, WriteIndices&& writeIndices);
     void renderGroup(Group& group);
-    void flushBatch();
+    // Draws the triangle commands [begin, end) of the group.
+    void drawRun(Group& group, size_t begin, size_t end);
 
     std::unique_ptr<Impl> _impl;
     std::vector<Group*> _groupStack;

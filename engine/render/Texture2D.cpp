@@ -9,6 +9,14 @@
 namespace engine {
 
 namespace {
+bool allOpaque(const Image& image) {
+    const uint8_t* p = image.getData();
+    const size_t n = image.getDataLength();
+    uint8_t all = 255;
+    for (size_t i = 3; i < n; i += 4) all &= p[i];
+    return all == 255;
+}
+
 bool haveGL() {
     Director* d = Director::peekInstance();
     return d && d->getRenderer();
@@ -19,6 +27,7 @@ Texture2D* Texture2D::createWithImage(const Image& image) {
     if (image.getWidth() <= 0 || image.getHeight() <= 0) return nullptr;
     auto* t = new Texture2D();
     t->_premultiplied = image.isPremultiplied();
+    t->_opaque = allOpaque(image);
     t->upload(image.getData(), image.getWidth(), image.getHeight());
     t->autorelease();
     return t;
@@ -41,6 +50,7 @@ Texture2D::~Texture2D() {
 
 void Texture2D::updateWithImage(const Image& image) {
     _premultiplied = image.isPremultiplied();
+    _opaque = allOpaque(image);
     upload(image.getData(), image.getWidth(), image.getHeight());
 }
 

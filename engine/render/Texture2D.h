@@ -31,6 +31,9 @@ public:
     // In points: one point per pixel.
     Size getContentSize() const { return Size(float(_width), float(_height)); }
     bool hasPremultipliedAlpha() const { return _premultiplied; }
+    // Every pixel fully opaque (known from the image it was made from; never for a texture
+    // to draw into): the renderer draws it without blending where that looks the same.
+    bool isOpaque() const { return _opaque; }
     void setPremultipliedAlpha(bool on) { _premultiplied = on; }
     // Nearest-pixel sampling instead of linear.
     void setAliasTexParameters();
@@ -45,6 +48,7 @@ private:
     int _width = 0;
     int _height = 0;
     bool _premultiplied = true;
+    bool _opaque = false;
 };
 
 } // namespace engine

@@ -178,4 +178,21 @@ TEST_F(ImageFiles, AnimateShowsEachFrameInTurnAndTheLastStays) {
     EXPECT_EQ(s->getContentSize(), Size(6, 6));
 }
 
+TEST(ImagePixels, PremultiplyingRoundsEveryValueAtEveryAlpha) {
+    // All 256 x 256 pairs of a colour value and an alpha, one pixel each.
+    Image img(256, 256);
+    for (int a = 0; a < 256; ++a)
+        for (int v = 0; v < 256; ++v) img.setPixel(v, a, {uint8_t(v), uint8_t(255 - v), uint8_t(v), uint8_t(a)});
+    img.premultiplyAlpha();
+    EXPECT_TRUE(img.isPremultiplied());
+    int wrong = 0;
+    for (int a = 0; a < 256; ++a)
+        for (int v = 0; v < 256; ++v) {
+            Image::Pixel p = img.pixelAt(v, a);
+            auto want = [a](int c) { return uint8_t((c * a + 127) / 255); };
+            if (p.r != want(v) || p.g != want(255 - v) || p.b != want(v) || p.a != a) ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
 } // namespace

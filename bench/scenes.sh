@@ -1,0 +1,67 @@
+#!/bin/bash
+# Each scene of the game measured through the headless runner: frame time (the wall time
+# of 300 more frames, median of 3), draw calls and quads a frame, the raw floor drawing
+# the same number of quads, their ratio, and the time to enter the scene. With llvmpipe's
+# default threads and LP_NUM_THREADS=2.
+#
+#   bench/scenes.sh [BUILD_DIR] [SCENE...]   (default: build, every scene the runner's
+#                                             --scene knows; the launch alone without it)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../build}
+shift || true
+runner=$build/apps/brisella-headless
+floor=$build/bench/raw_floor
+count=$build/bench/libgl_count.so
+for f in "$runner" "$floor" "$count"; do
+    [ -e "$f" ] || { echo "scenes.sh: $f is missing; build the tree first" >&2; exit 1; }
+done
+scenes=("$@")
+if [ ${#scenes[@]} -eq 0 ]; then
+    # The runner lists its scenes in --help ("--scene NAME ... launch: splash, main, ...").
+    list=$("$runner" --help 2>&1 | sed -n 's/.*--scene.*: *//p' | tr ',' ' ')
+    if [ -n "$list" ]; then read -r -a scenes <<<"$list"; else scenes=(launch); fi
+fi
+repeats=${REPEATS:-3}
+threads=${THREADS:-default 2}
+short=60 long=360
+
+seconds() { # threads, command...: wall seconds of one run
+    local t=$1; shift
+    local a b
+    a=$(date +%s.%N)
+    if [ "$t" = default ]; then env -u LP_NUM_THREADS "$@" >/dev/null 2>&1 || true
+    else LP_NUM_THREADS=$t "$@" >/dev/null 2>&1 || true; fi
+    b=$(date +%s.%N)
+    calc "$b - $a"
+}
+calc() { awk "BEGIN { printf \"%.6f\", $* }"; }
+median() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
+
+echo "# $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores; frame = (time of $long frames - time of $short) / $((long - short))"
+echo "| threads | scene | frame ms | draws | quads | floor ms at those quads | ratio | entry ms |"
+echo "|---|---|---|---|---|---|---|---|"
+for t in $threads; do
+    for s in "${scenes[@]}"; do
+        pick=(); [ "$s" = launch ] || pick=(--scene "$s")
+        frames=() entries=()
+        for r in $(seq "$repeats"); do
+            t0=$(seconds "$t" "$runner" --gl --frames 0)
+            t1=$(seconds "$t" "$runner" --gl "${pick[@]}" --frames 1)
+            ts=$(seconds "$t" "$runner" --gl "${pick[@]}" --frames $short)
+            tl=$(seconds "$t" "$runner" --gl "${pick[@]}" --frames $long)
+            frames+=("$(calc "($tl - $ts) * 1000 / ($long - $short)")")
+            entries+=("$(calc "($t1 - $t0) * 1000")")
+        done
+        stats=$(LD_PRELOAD=$count "$runner" --gl "${pick[@]}" --frames $long 2>&1 >/dev/null | grep gl_count || true)
+        draws=$(sed -n 's/.*draws_per_frame=\([0-9.]*\).*/\1/p' <<<"$stats")
+        quads=$(sed -n 's/.*quads_per_frame=\([0-9.]*\).*/\1/p' <<<"$stats")
+        n=$(printf '%.0f' "$(calc "${quads:-1} - 1")"); [ "$n" -ge 1 ] || n=1
+        if [ "$t" = default ]; then fl=$(env -u LP_NUM_THREADS "$floor" --n "$n")
+        else fl=$(LP_NUM_THREADS=$t "$floor" --n "$n"); fi
+        floor_ms=$(sed -n 's/.*mean_ms=\([0-9.]*\).*/\1/p' <<<"$fl")
+        f=$(median "${frames[@]}") e=$(median "${entries[@]}")
+        printf '| %s | %s | %.2f | %s | %s | %s | %.2f | %.0f |\n' "$t" "$s" "$f" "${draws:--}" "${quads:--}" \
+            "$floor_ms" "$(calc "$f / $floor_ms")" "$e"
+    done
+done

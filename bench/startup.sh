@@ -1,0 +1,62 @@
+#!/bin/bash
+# Start-up and memory of the game: time from process start to the first frame drawn
+# (a run of one frame, median of 5), headless and in the SDL2 window under Xvfb; peak
+# resident memory over 600 frames; the driver's share of it; and instructions a frame
+# under callgrind. See docs/performance.md.
+#
+#   bench/startup.sh [BUILD_DIR]     (default: build; CALLGRIND=0 skips the slow part)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../build}
+headless=$build/apps/brisella-headless
+window=$build/apps/brisella
+floor=$build/bench/raw_floor
+for f in "$headless" "$window" "$floor"; do
+    [ -x "$f" ] || { echo "startup.sh: $f is missing; build the tree first" >&2; exit 1; }
+done
+if [ -z "${DISPLAY:-}" ] && [ -z "${STARTUP_SH_IN_XVFB:-}" ]; then
+    STARTUP_SH_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+
+ms() { # command...: wall milliseconds of one run
+    local a b
+    a=$(date +%s%N)
+    "$@" >/dev/null 2>&1 || true
+    b=$(date +%s%N)
+    echo $(((b - a) / 1000000))
+}
+median5() { local v=(); for _ in 1 2 3 4 5; do v+=("$(ms "$@")"); done; printf '%s\n' "${v[@]}" | sort -n | sed -n 3p; }
+peak() { # command...: peak resident set in MB
+    /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -1 | awk '{ printf "%.0f", $1 / 1024 }'
+}
+
+echo "# $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores"
+echo "| what | value |"
+echo "|---|---|"
+echo "| first frame, headless with drawing (ms) | $(median5 "$headless" --gl --frames 1) |"
+echo "| first frame, headless without drawing (ms) | $(median5 "$headless" --frames 1) |"
+echo "| first frame, window (ms) | $(median5 env BRISELLA_QUIT_FRAMES=1 "$window") |"
+echo "| first frame, window, no sound device probed (ms) | $(median5 env BRISELLA_QUIT_FRAMES=1 SDL_AUDIODRIVER=dummy "$window") |"
+echo "| peak RSS, headless with drawing, 600 frames (MB) | $(peak "$headless" --gl --frames 600) |"
+echo "| peak RSS, same, LP_NUM_THREADS=2 (MB) | $(peak env LP_NUM_THREADS=2 "$headless" --gl --frames 600) |"
+echo "| peak RSS, same, LP_NUM_THREADS=0 (no drawing threads) (MB) | $(peak env LP_NUM_THREADS=0 "$headless" --gl --frames 600) |"
+echo "| peak RSS, headless without drawing, 600 frames (MB) | $(peak "$headless" --frames 600) |"
+echo "| peak RSS, window, 600 frames (MB) | $(peak env BRISELLA_QUIT_FRAMES=600 "$window") |"
+echo "| peak RSS, the driver alone (raw floor, 1 sprite, 1 frame) (MB) | $(peak "$floor" --n 1 --frames 1 --warmup 1) |"
+
+if [ "${CALLGRIND:-1}" != 0 ]; then
+    out=$(mktemp -d)
+    for f in 10 30; do
+        LP_NUM_THREADS=0 valgrind --tool=callgrind --callgrind-out-file="$out/cg.$f" \
+            "$headless" --gl --frames $f >/dev/null 2>&1 || true
+    done
+    total() { callgrind_annotate "$1" 2>/dev/null | awk '/PROGRAM TOTALS/ { gsub(",", "", $1); print $1 }'; }
+    ours() { # instructions in the game's and engine's own sources
+        callgrind_annotate --auto=no --threshold=100 "$1" 2>/dev/null |
+            awk '/(engine|Classes|apps)\// { gsub(",", "", $1); s += $1 } END { printf "%.0f", s }'
+    }
+    a=$(total "$out/cg.10") b=$(total "$out/cg.30") oa=$(ours "$out/cg.10") ob=$(ours "$out/cg.30")
+    echo "| instructions a frame, launch scene, headless with drawing (LP_NUM_THREADS=0; frames 11 to 30) | $(((b - a) / 20)) |"
+    echo "| of them in our own code | $(((ob - oa) / 20)) |"
+    rm -rf "$out"
+fi
