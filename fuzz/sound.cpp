@@ -20,6 +20,7 @@ bool sound(const uint8_t* data, size_t size) {
     }
     if (info->frames < 0 || info->sampleRate <= 0 || info->channels <= 0 || !std::isfinite(info->seconds))
         fail("sound", "a length that is not one was given");
+    if (!info->damage.empty()) engine::SoundFaultLog().reportDamaged("fuzz.sound", *info);
     return true;
 }
 

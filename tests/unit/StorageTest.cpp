@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <limits>
+#include <csignal>
 #include <set>
+#include <sys/wait.h>
 #include <sys/file.h>
 #include <thread>
 #include <unistd.h>
@@ -207,6 +209,41 @@ TEST_F(StorageTest, LeftoversOfInterruptedFlushesAreRemovedAtStartButNotAWriteIn
     ASSERT_TRUE(s.flush());
     s.reload();
     EXPECT_EQ(s.getIntegerForKey("a"), 2);
+}
+
+TEST_F(StorageTest, KillsInTheMiddleOfFlushesLeaveNoLeftoverPastTheNextStart) {
+    auto& s = SettingsStore::getInstance();
+    const std::string dir = FileUtils::getInstance().getWritablePath();
+    s.setStringForKey("payload", std::string(50000, 'p'));
+    ASSERT_TRUE(s.flush());
+    for (int round = 0; round < 40; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The game flushing again and again until it is killed.
+            ::close(ready[0]);
+            for (int i = 0;; ++i) {
+                s.setIntegerForKey("round", i);
+                if (i == 1) (void)!::write(ready[1], "x", 1);
+                s.flush();
+            }
+        }
+        ::close(ready[1]);
+        char c;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        ::close(ready[0]);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    size_t leftovers = 0;
+    for (const std::string& name : filesIn(dir)) leftovers += name.rfind("settings.json.tmp-", 0) == 0;
+    RecordProperty("leftovers_after_40_kills", static_cast<int>(leftovers));
+    s.reload();
+    EXPECT_TRUE(logs().problems().empty());
+    EXPECT_EQ(s.getStringForKey("payload"), std::string(50000, 'p'));
+    EXPECT_EQ(filesIn(dir), (std::set<std::string>{"settings.json"}));
 }
 
 TEST_F(StorageTest, CleaningUpWhileAnotherWriterFlushesNeverBreaksItsWrite) {
