@@ -6,6 +6,7 @@
 #include <string>
 
 #include "FuzzTargets.h"
+#include "Mutators.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 
@@ -25,3 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (faults > 1) brisella_fuzz::fail(BRISELLA_FUZZ_NAME, "more than one error line for one input");
     return 0;
 }
+
+#ifdef BRISELLA_FUZZ_MUTATOR
+// Targets whose library is not built for coverage mutate their inputs by the format
+// (BRISELLA_FUZZ_PLAIN=1 in the environment: plain byte mutations, to compare).
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned seed) {
+    static const bool plain = std::getenv("BRISELLA_FUZZ_PLAIN") != nullptr;
+    if (plain) return LLVMFuzzerMutate(data, size, maxSize);
+    return brisella_fuzz::BRISELLA_FUZZ_MUTATOR(data, size, maxSize, seed, LLVMFuzzerMutate);
+}
+#endif
