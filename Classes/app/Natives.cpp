@@ -31,22 +31,15 @@ void onEngineThread(std::function<void()> work) {
     engine::Director::getInstance()->runOnEngineThread(std::move(work));
 }
 
-// The leading decimal number of text (after blanks and an optional sign), 0 when there is
-// none. Held to [INT_MIN, INT_MAX - 1] so that one more still fits in an int.
+// The leading decimal digits of text, 0 when it starts with anything else (a blank or a
+// sign too, so a scale is never negative). Held to INT_MAX - 1 so that one more still fits.
 int leadingNumber(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     long long v = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    for (size_t i = 0; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         v = v * 10 + (text[i] - '0');
         if (v > static_cast<long long>(INT_MAX)) break; // already out of range
     }
-    if (negative) v = -v;
-    if (v > static_cast<long long>(INT_MAX) - 1) return INT_MAX - 1;
-    if (v < static_cast<long long>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(v);
+    return v > static_cast<long long>(INT_MAX) - 1 ? INT_MAX - 1 : static_cast<int>(v);
 }
 
 void storeBool(const char* key, bool value) {
@@ -103,6 +96,7 @@ JNIEXPORT void JNICALL Java_com_brisella_app_AndroidJNI_getMountFilePath(JNIEnv*
         // Everything is read from the mounted expansion file from now on.
         const std::string entry = mount + "/KIV";
         engine::FileUtils::getInstance().setSearchPaths({entry});
+        engine::FileUtils::getInstance().setWritablePathSearched(false);
         engine::log("getMountFilePath  1: %s", entry.c_str());
         storeBool("isObbLoaded", true);
         engine::log("getMountFilePath : %s", entry.c_str());

@@ -15,16 +15,18 @@ class SkeletonNode;
 class FxSoundAction : public engine::ActionInterval {
 public:
     static FxSoundAction* create(const std::string& file, float duration, int loop);
-    virtual bool initWithDuration(const std::string& file, float duration, int loop);
     virtual const std::string& getFileName() const { return _fileName; }
+    // The player's id of the sound playing, 0 until the action starts.
+    virtual unsigned int getID() const { return _soundId; }
+    // The loop flag as given: non-zero loops.
+    virtual int getIDD() const { return _loop; }
+    virtual bool initWithDuration(const std::string& file, float duration, int loop);
 
     void startWithTarget(engine::Node* target) override;
     void update(double t) override;
     void stop() override;
     FxSoundAction* clone() const override;
     FxSoundAction* reverse() const override;
-
-    unsigned getSoundId() const { return _soundId; }
 
 private:
     std::string _fileName;

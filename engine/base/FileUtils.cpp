@@ -65,6 +65,7 @@ FileUtils::FileUtils() { reset(); }
 void FileUtils::reset() {
     _searchPaths.clear();
     _writablePath = defaultWritablePath();
+    _writablePathSearched = true;
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
@@ -91,6 +92,7 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
         std::string full = sp + filename;
         if (isRegularFile(full)) return full;
     }
+    if (!_writablePathSearched) return "";
     std::string w = _writablePath + filename;
     return isRegularFile(w) ? w : "";
 }

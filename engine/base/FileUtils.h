@@ -28,6 +28,10 @@ public:
     // The full path of the first existing file of that name in the search paths, then
     // in the writable directory; "" when there is none or the name is not allowed.
     std::string fullPathForFilename(const std::string& filename) const;
+    // Whether a plain name missing from the search paths is looked for in the writable
+    // directory too (so after a reset). Off, only the search paths are searched; a full
+    // path inside the writable directory still resolves.
+    void setWritablePathSearched(bool searched) { _writablePathSearched = searched; }
     bool isFileExist(const std::string& filename) const { return !fullPathForFilename(filename).empty(); }
 
     // ---- The writable directory (ends with '/') ----
@@ -65,6 +69,7 @@ private:
     FileUtils();
     std::vector<std::string> _searchPaths;
     std::string _writablePath;
+    bool _writablePathSearched = true;
 };
 
 // Property-list text to a value tree; false with a reason when malformed.

@@ -79,9 +79,11 @@ struct Rect {
     float getMaxY() const { return origin.y + size.height; }
     float getMidY() const { return origin.y + size.height * 0.5f; }
 
-    // Edges count as inside: a zero-size rectangle contains exactly its own corner.
+    // Edges count as inside a rectangle of width and height above zero; a rectangle of
+    // zero width or height (a node at scale 0) contains no point, not even its corner.
     bool containsPoint(const Vec2& p) const {
-        return p.x >= getMinX() && p.x <= getMaxX() && p.y >= getMinY() && p.y <= getMaxY();
+        return size.width > 0.f && size.height > 0.f && p.x >= getMinX() && p.x <= getMaxX() && p.y >= getMinY() &&
+               p.y <= getMaxY();
     }
     // Rectangles that only touch along an edge intersect.
     bool intersectsRect(const Rect& r) const {

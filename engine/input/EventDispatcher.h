@@ -27,8 +27,14 @@ public:
     void pauseEventListenersForTarget(const Node* node, bool recursive = false);
     void resumeEventListenersForTarget(const Node* node, bool recursive = false);
 
-    void setEnabled(bool enabled) { _enabled = enabled; }
+    void setEnabled(bool enabled) { _enabled = enabled && !_heldOff; }
     bool isEnabled() const { return _enabled; }
+    // A scene transition holds input off from its start to its end: switching input on
+    // meanwhile does nothing. Letting go of the hold switches input on.
+    void setHeldOff(bool held) {
+        _heldOff = held;
+        _enabled = !held;
+    }
 
     void dispatchTouch(EventTouch::EventCode code, Touch* touch);
     void dispatchKey(KeyCode key, bool pressed);
@@ -44,6 +50,7 @@ private:
     void add(EventListener* listener);
     std::vector<EventListener*> _listeners;
     bool _enabled = true;
+    bool _heldOff = false;
     uint64_t _counter = 0;
 };
 

@@ -127,9 +127,12 @@ bool Image::saveToPath(const std::string& path, bool withAlpha) const {
 
 bool Image::saveToFile(const std::string& name, bool withAlpha) const {
     std::vector<uint8_t> png = encodePng(withAlpha);
-    bool ok = !png.empty() && FileUtils::getInstance().writeFileAtomically(name, png.data(), png.size());
-    if (!ok) logError("Image: cannot save \"%s\" in the writable directory", name.c_str());
-    return ok;
+    // A refused or failed write has its line from the file layer already.
+    if (png.empty()) {
+        logError("Image: cannot save \"%s\": the picture cannot be encoded", name.c_str());
+        return false;
+    }
+    return FileUtils::getInstance().writeFileAtomically(name, png.data(), png.size());
 }
 
 Image::Pixel Image::pixelAt(int x, int y) const {

@@ -37,14 +37,14 @@ TransitionScene::~TransitionScene() {
 
 void TransitionScene::onEnter() {
     Scene::onEnter();
-    getEventDispatcher()->setEnabled(false);
+    getEventDispatcher()->setHeldOff(true);
     _outScene->onExitTransitionDidStart();
     _inScene->onEnter();
 }
 
 void TransitionScene::onExit() {
     Scene::onExit();
-    getEventDispatcher()->setEnabled(true);
+    getEventDispatcher()->setHeldOff(false);
     _outScene->onExit();
     if (_handedOver) {
         _inScene->onEnterTransitionDidFinish();

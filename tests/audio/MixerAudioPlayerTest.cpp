@@ -142,6 +142,7 @@ TEST_F(MixerAudioTest, ManyEffectsShareTheChannelsWithoutLeakingAny) {
     audio->stopAllEffects();
     EXPECT_EQ(mixer->busyChannelCount(), 0);
     for (int i = 0; i < 32; ++i) ASSERT_NE(audio->playEffect("long.wav", true), 0u);
+    expectProblem("every channel holds a looped effect");
     logs().clear();
     EXPECT_EQ(audio->playEffect("long.wav"), 0u);
     EXPECT_EQ(logs().count("every channel holds a looped effect"), 1u);
@@ -150,6 +151,8 @@ TEST_F(MixerAudioTest, ManyEffectsShareTheChannelsWithoutLeakingAny) {
 }
 
 TEST_F(MixerAudioTest, MissingOrGarbageFilesAreReportedAndPlayNothing) {
+    for (const char* name : {"nothere.mp3", "junk.mp3", "nomusic.mp3", "junk2.mp3"})
+        expectProblem(std::string("W/audio: cannot play \"") + name + "\": ");
     enginetest::writeFile(sounds + "junk.mp3", "not a sound, only some text to confuse the decoder");
     unsigned good = audio->playEffect("long.wav", true);
     audio->playBackgroundMusic("long.wav", true);
@@ -175,6 +178,7 @@ TEST_F(MixerAudioTest, MissingOrGarbageFilesAreReportedAndPlayNothing) {
 }
 
 TEST_F(MixerAudioTest, ACutFilePlaysWhatDecodesWithOneLineSayingSo) {
+    expectProblem("\" is damaged (");
     audiotest::writeWavSeconds(sounds + "cut.wav", 8000, 20.0);
     std::filesystem::resize_file(sounds + "cut.wav", 44 + 80000); // 5 of its 20 s
     unsigned id = audio->playEffect("cut.wav", true);

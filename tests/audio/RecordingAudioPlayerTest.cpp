@@ -309,6 +309,7 @@ TEST_F(RecordingAudioTest, MissingOrUndecodableFilesAreReportedOnceAndPlayNothin
     audio->playBackgroundMusic("voice.wav", true);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        expectProblem(c.line);
         logs().clear();
         EXPECT_EQ(audio->playEffect(c.name), 0u);
         audio->preloadEffect(c.name);
@@ -332,6 +333,7 @@ TEST_F(RecordingAudioTest, MissingOrUndecodableFilesAreReportedOnceAndPlayNothin
 }
 
 TEST_F(RecordingAudioTest, ACutFilePlaysWhatDecodesWithOneLineSayingSo) {
+    expectProblem("\" is damaged (");
     // A voice cut in the middle of its copy: the header still gives the whole length.
     audiotest::writeWavSeconds(sounds + "cut voice.wav", 8000, 1.0);
     std::filesystem::resize_file(sounds + "cut voice.wav", 44 + 8000); // half of its 16000 bytes of sound

@@ -78,6 +78,8 @@ TEST_P(CorpusTest, ReadsSafely) {
         ASSERT_EQ(problems.size(), 1u) << testing::PrintToString(problems);
         if (warns) EXPECT_EQ(problems[0][0], 'W') << problems[0];
         else EXPECT_EQ(errors.size(), 1u) << problems[0];
+        // A bad file's one line, checked just above, is the one the test expects.
+        expectProblem(problems[0]);
     }
 }
 

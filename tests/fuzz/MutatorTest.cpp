@@ -82,6 +82,7 @@ Tally mutateAndRead(const char* target, bool (*entry)(const uint8_t*, size_t), b
 class MutatorTest : public enginetest::EngineTest {};
 
 TEST_F(MutatorTest, PngMutantsMostlyDecodeWhereByteFlipsDoNot) {
+    expectProblem("Image: cannot load");
     Tally structured = mutateAndRead("png", brisella_fuzz::png, flipBytes, brisella_fuzz::mutatePng, 200);
     Tally flipped = mutateAndRead("png", brisella_fuzz::png, flipBytes, nullptr, 200);
     RecordProperty("png_structured", structured.accepted);
@@ -91,6 +92,8 @@ TEST_F(MutatorTest, PngMutantsMostlyDecodeWhereByteFlipsDoNot) {
 }
 
 TEST_F(MutatorTest, SoundMutantsMostlyDecodeAndReachTheDamageChecks) {
+    expectProblem("W/audio: cannot play");
+    expectProblem("\" is damaged (");
     Tally structured = mutateAndRead("sound", brisella_fuzz::sound, flipBytes, brisella_fuzz::mutateSound, 200);
     Tally flipped = mutateAndRead("sound", brisella_fuzz::sound, flipBytes, nullptr, 200);
     RecordProperty("sound_structured", structured.accepted);

@@ -153,6 +153,10 @@ TEST_F(FactoriesTest, ObjectIntersectUsesTheScaledBoxOnlyForDirectChildren) {
     Vec2 centre = parent->convertToWorldSpace(child->getPosition());
     EXPECT_TRUE(isObjectIntersect(centre + Vec2(s.width / 2, 0), child, layer));
     EXPECT_FALSE(isObjectIntersect(centre + Vec2(s.width / 2 + 1, 0), child, layer));
+
+    // Put away at scale 0, not even its own position hits it.
+    parent->setScale(0.f);
+    EXPECT_FALSE(isObjectIntersect(Vec2(500, 400), parent, layer));
 }
 
 TEST_F(FactoriesTest, CharactersStartWithIdleOnTrackZero) {

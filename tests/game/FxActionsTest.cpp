@@ -44,11 +44,14 @@ TEST_F(FxActionsTest, ASoundBesideAMoveLastsAsLongAsTheMove) {
 }
 
 TEST_F(FxActionsTest, ALoopedSoundPlaysForExactlyTheDuration) {
-    layer->runAction(FxSoundAction::create("sparkle.mp3", 3.0f, 1));
+    FxSoundAction* sound = FxSoundAction::create("sparkle.mp3", 3.0f, 1);
+    EXPECT_EQ(sound->getID(), 0u);
+    layer->runAction(sound);
     step(1);
     ASSERT_EQ(audio().activeEffects().size(), 1u);
     unsigned id = audio().activeEffects()[0].id;
     EXPECT_TRUE(audio().activeEffects()[0].loop);
+    EXPECT_EQ(sound->getID(), id);
     step(170);
     EXPECT_TRUE(audio().isEffectPlaying(id)); // well past the file's own length
     step(10);
@@ -70,7 +73,9 @@ TEST_F(FxActionsTest, CopiesKeepFileDurationAndLoop) {
     for (FxSoundAction* x : {c, r}) {
         EXPECT_EQ(x->getFileName(), "broom.mp3");
         EXPECT_DOUBLE_EQ(x->getDuration(), 0.5);
+        EXPECT_EQ(x->getIDD(), 1);
     }
+    EXPECT_EQ(FxSoundAction::create("broom.mp3", 0.5f, 0)->getIDD(), 0);
     FxImageChange* i = FxImageChange::create("HiddenObject_Panel_3.png", 1.5f)->clone();
     EXPECT_EQ(i->getFileName(), "HiddenObject_Panel_3.png");
     EXPECT_DOUBLE_EQ(i->getDuration(), 1.5);

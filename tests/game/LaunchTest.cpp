@@ -89,6 +89,7 @@ TEST_F(LaunchTest, AfterARunThatCachedThreeAtlasesTheirFlagsAreCleared) {
 }
 
 TEST_F(LaunchTest, ADamagedCounterIsNotWalkedToItsEnd) {
+    expectProblem("\"SpineResetData\" is 2147483647");
     store().setIntegerForKey("SpineResetData", 2147483647);
     store().flush();
     ASSERT_TRUE(launch());

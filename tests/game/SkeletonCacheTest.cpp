@@ -84,6 +84,8 @@ TEST_F(SkeletonCacheTest, TheFiveCharactersTakeIndicesOneToFive) {
 }
 
 TEST_F(SkeletonCacheTest, UnreadableFilesGiveAnEmptyNodeAndNoRecord) {
+    expectProblem("Error reading atlas file.");
+    expectProblem("Broken.json: not valid JSON");
     SkeletonNode* node = createCachedSkeleton("nothing.json", "nothing.atlas", 1.f);
     ASSERT_NE(node, nullptr);
     EXPECT_FALSE(node->hasSkeletonData());

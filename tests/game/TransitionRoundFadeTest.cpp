@@ -47,6 +47,31 @@ TEST_F(TransitionRoundFadeTest, ClosesInSwapsAtScaleOneAndOpensOut) {
     EXPECT_EQ(fade->getChildByTag(TransitionRoundFade::kPictureTag), nullptr);
 }
 
+// The leaving scene locked input and scheduled its Touch_Enable for 0.3 s later, then
+// changed scene: a child tapping all through the fade reaches nothing until it ends.
+TEST_F(TransitionRoundFadeTest, ATouchEnableOfTheLeavingSceneDoesNotOpenTheFade) {
+    Scene* outgoing = Scene::create();
+    Director::getInstance()->runWithScene(outgoing);
+    auto* dispatcher = Director::getInstance()->getEventDispatcher();
+    dispatcher->setEnabled(false);
+    outgoing->scheduleOnce([dispatcher](float) { dispatcher->setEnabled(true); }, 0.3f, "Touch_Enable");
+    Scene* incoming = Scene::create();
+    int taps = 0;
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [&taps](Touch*, Event*) { return ++taps, true; };
+    dispatcher->addEventListenerWithSceneGraphPriority(l, incoming);
+
+    Director::getInstance()->replaceScene(TransitionRoundFade::create(1.0f, incoming));
+    for (int i = 0; i < 30; ++i) host().tap(Vec2(512, 384)); // 60 frames
+    EXPECT_NE(Director::getInstance()->getRunningScene(), incoming);
+    EXPECT_FALSE(dispatcher->isEnabled());
+    step();
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), incoming);
+    EXPECT_EQ(taps, 0);
+    host().tap(Vec2(512, 384));
+    EXPECT_EQ(taps, 1);
+}
+
 TEST_F(TransitionRoundFadeTest, TheColourIsKeptButNotDrawn) {
     Director::getInstance()->runWithScene(Scene::create());
     auto* plain = TransitionRoundFade::create(1.0f, Scene::create());
@@ -56,6 +81,7 @@ TEST_F(TransitionRoundFadeTest, TheColourIsKeptButNotDrawn) {
 }
 
 TEST_F(TransitionRoundFadeTest, WithoutItsPictureTheChangeKeepsItsTiming) {
+    expectProblem("cannot load \"FxTransitionRoundFade.png\"");
     FileUtils::getInstance().setSearchPaths({tempDir()});
     Director::getInstance()->runWithScene(Scene::create());
     Scene* incoming = Scene::create();

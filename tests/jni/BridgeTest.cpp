@@ -328,15 +328,20 @@ TEST_F(BridgeTest, ScaleMyViewReadsOnlyTheLeadingNumber) {
         // Too large for an int: held at the largest value whose successor still fits.
         {"99999999999999999999999999", static_cast<float>(INT_MAX), INT_MAX - 1},
         {"2147483647", static_cast<float>(INT_MAX), INT_MAX - 1},
-        {"-99999999999999999999999999", static_cast<float>(INT_MIN + 1), INT_MIN},
+        // Digits only: a sign or a leading blank ends the number before it starts.
+        {"-5", 1.f, 0},
+        {"+7", 1.f, 0},
+        {" 42", 1.f, 0},
+        {"-99999999999999999999999999", 1.f, 0},
     };
-    runScene();
+    engine::Scene* scene = runScene();
     store().setBoolForKey("Ad_Gravity_Bottom", true);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.n);
         logs().clear();
         callNative("ScaleMyView", c.n);
         EXPECT_FLOAT_EQ(ScalePixels, c.pixels);
+        EXPECT_GT(scene->getScaleY(), 0.f) << "never upside down";
         EXPECT_TRUE(logs().contains("D/engine: " + std::to_string(c.logged) + " View Scale"));
     }
 }
@@ -358,11 +363,17 @@ TEST_F(BridgeTest, MountPathBecomesTheOnlySearchPath) {
     enginetest::writeFile(tempDir() + "assets/Room.png", "in the old assets");
     enginetest::writeFile(tempDir() + "assets/OnlyHere.png", "old");
     auto& files = engine::FileUtils::getInstance();
+    const std::string saved = files.getWritablePath() + "Image_Save.png";
+    enginetest::writeFile(saved, "the game's own picture");
     files.setSearchPaths({tempDir() + "assets", tempDir() + "more"});
+    ASSERT_EQ(files.fullPathForFilename("Image_Save.png"), saved);
     callNative("getMountFilePath", mount);
     EXPECT_EQ(files.getSearchPaths(), (std::vector<std::string>{mount + "/KIV/"}));
     EXPECT_EQ(files.fullPathForFilename("Room.png"), mount + "/KIV/Room.png");
     EXPECT_EQ(files.fullPathForFilename("OnlyHere.png"), "");
+    // Only the mounted folder is searched; the game's own files are still there by full path.
+    EXPECT_EQ(files.fullPathForFilename("Image_Save.png"), "");
+    EXPECT_EQ(files.fullPathForFilename(saved), saved);
     EXPECT_TRUE(store().getBoolForKey("isObbLoaded"));
     EXPECT_EQ(logs().lines(), (std::vector<std::string>{"D/engine: getMountFilePath  1: " + mount + "/KIV",
                                                         "D/engine: getMountFilePath : " + mount + "/KIV"}));

@@ -292,6 +292,7 @@ TEST_F(NoGL, RenderTexturesKeepTheirSizeAndDoNothingElse) {
     rt->clear(0, 0, 0, 0);
     rt->render();
     EXPECT_EQ(rt->newImage(), nullptr);
+    expectProblem("RenderTexture: cannot save \"x.png\"");
     logs().clear();
     EXPECT_FALSE(rt->saveToFile("x.png", true));
     EXPECT_EQ(logs().count("\"x.png\""), 1u);

@@ -62,6 +62,7 @@ TEST_F(ImageFiles, SaveToFileGoesToTheWritableDirectory) {
     auto back = Image::loadFromFile(path);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->pixelAt(1, 1), (Pixel{1, 2, 3, 255}));
+    expectProblem("not writing \"../outside.png\"");
     EXPECT_FALSE(img.saveToFile("../outside.png", true));
 }
 
@@ -92,6 +93,7 @@ TEST_F(ImageFiles, BadFilesGiveNullAndOneLogLineNamingTheFile) {
     for (const char* name : {"missing.png", "truncated.png", "huge.png", "claims8000.png", "garbage.png",
                              "empty.png", "header_only.png"}) {
         SCOPED_TRACE(name);
+        expectProblem(std::string("Image: cannot load \"") + name + "\"");
         logs().clear();
         EXPECT_EQ(Image::loadFromFile(name), nullptr);
         std::string quoted = std::string("\"") + name + "\"";
@@ -120,6 +122,7 @@ TEST_F(ImageFiles, SpritesTakeTheirSizeFromTheFileWithoutGL) {
 
     s->setTexture("b.png");
     EXPECT_EQ(s->getContentSize(), Size(7, 9));
+    expectProblem("cannot load \"nothing.png\"");
     s->setTexture("nothing.png");
     EXPECT_EQ(s->getContentSize(), Size(7, 9)) << "a failed change keeps the old picture";
     s->setTextureRect(Rect(1, 1, 3, 4));

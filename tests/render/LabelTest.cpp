@@ -72,6 +72,8 @@ TEST_F(Labels, TrueTypeFilesComeThroughTheSearchPaths) {
     Label* l = Label::createWithTTF("Take the", "game.ttf", 25);
     ASSERT_TRUE(l);
     EXPECT_GT(l->getContentSize().width, 0.f);
+    expectProblem("cannot load font \"missing.ttf\"");
+    expectProblem("broken.ttf\": not a font");
     logs().clear();
     EXPECT_EQ(Label::createWithTTF("x", "missing.ttf", 25), nullptr);
     EXPECT_EQ(logs().count("\"missing.ttf\""), 1u);

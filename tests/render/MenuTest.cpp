@@ -92,6 +92,17 @@ TEST_F(Menus, AnItemShowsItsSelectedPictureWhilePressedAndFiresOnReleaseInside) 
     EXPECT_EQ(belowBegan, 2);
 }
 
+// A button put away at scale 0 is a box of no size at the menu's position: a finger
+// exactly there presses nothing and the touch falls through.
+TEST_F(Menus, AnItemAtScaleZeroTakesNoTouch) {
+    build();
+    item->setScale(0.f);
+    host().tap(Vec2(30, 30));
+    EXPECT_FALSE(item->isSelected());
+    EXPECT_EQ(fired, 0);
+    EXPECT_EQ(belowBegan, 1);
+}
+
 TEST_F(Menus, ThePressedPictureIsWhatTheScreenShows) {
     GL_TEST_START();
     build();

@@ -101,6 +101,7 @@ TEST_F(Particles, BurstsUseTheirOwnRandomnessAndRepeatExactly) {
 }
 
 TEST_F(Particles, MissingOrEmptyFilesGiveNull) {
+    for (const char* name : {"\"nothing.plist\"", "\"bad.plist\"", "\"gone.png\""}) expectProblem(name);
     EXPECT_EQ(ParticleSystemQuad::create("nothing.plist"), nullptr);
     enginetest::writeFile(tempDir() + "bad.plist", "<plist><dict><key>x</key>");
     EXPECT_EQ(ParticleSystemQuad::create("bad.plist"), nullptr);

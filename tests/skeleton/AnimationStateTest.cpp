@@ -126,6 +126,8 @@ TEST_F(AnimationStateTest, LoopWrapsAround) {
 }
 
 TEST_F(AnimationStateTest, UnknownNamesAreLoggedAndChangeNothing) {
+    expectProblem("Animation not found: idle");
+    expectProblem("Animation not found: Jump");
     hero->setAnimation(0, "Idle", true);
     EXPECT_EQ(hero->setAnimation(0, "idle", false), nullptr);
     EXPECT_EQ(hero->addAnimation(0, "Jump", false), nullptr);

@@ -119,6 +119,7 @@ TEST_F(SkeletonDrawTest, SetupPoseAndMiddleOfWalk) {
 }
 
 TEST_F(SkeletonDrawTest, AMissingPagePictureIsReportedOnceAndDrawsNothing) {
+    expectProblem("cannot load \"hero.png\"");
     HeadlessHost::Options o;
     o.frameSize = Size(64, 64);
     o.withGL = true;

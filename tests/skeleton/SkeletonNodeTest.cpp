@@ -106,6 +106,8 @@ TEST_F(SkeletonNodeTest, OwnedDataGoesWithTheNode) {
 }
 
 TEST_F(SkeletonNodeTest, BrokenFilesGiveAnEmptyNode) {
+    expectProblem("Error reading skeleton data file.");
+    expectProblem("Animation not found: Idle");
     SkeletonNode* empty = SkeletonNode::createWithFile("nobody.json", "hero.atlas", 1.f);
     ASSERT_TRUE(empty);
     EXPECT_FALSE(empty->hasSkeletonData());

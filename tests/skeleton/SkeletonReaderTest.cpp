@@ -122,6 +122,7 @@ class SkeletonBadFileTest : public enginetest::EngineTest, public ::testing::Wit
 
 TEST_P(SkeletonBadFileTest, OneAssertionLineAndNoData) {
     const BadFile& c = GetParam();
+    expectProblem(c.line);
     skeletontest::writeHero(tempDir(), c.json, c.atlas);
     auto data = loadSkeletonData("hero.json", "hero.atlas", 1.f);
     EXPECT_EQ(data, nullptr);
@@ -174,6 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.what); });
 
 TEST_F(SkeletonReaderTest, MissingFilesHaveTheirOwnLines) {
+    expectProblem("Error reading atlas file.");
+    expectProblem("Error reading skeleton data file.");
     skeletontest::writeHero(tempDir());
     EXPECT_EQ(loadSkeletonData("hero.json", "nobody.atlas", 1.f), nullptr);
     EXPECT_EQ(loadSkeletonData("nobody.json", "hero.atlas", 1.f), nullptr);
@@ -222,6 +225,8 @@ void expectDataOrOneLine(engine::LogCapture& log, const std::string& dir, const 
 }
 
 TEST_F(SkeletonReaderTest, DamagedFilesNeverGivePartialData) {
+    // Each failed load is checked above for its single assertion line.
+    expectProblem("A/assert: ");
     const std::string json = kJson, atlas = kAtlas;
     for (size_t n = 0; n < json.size(); n += 7)
         expectDataOrOneLine(logs(), tempDir(), json.substr(0, n), atlas, "json cut at " + std::to_string(n));

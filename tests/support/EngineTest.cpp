@@ -65,6 +65,8 @@ std::string readFile(const std::string& path) {
 }
 
 void EngineTest::SetUp() {
+    _expectedProblems.clear();
+    _allLines = std::make_unique<engine::LogCapture>(std::getenv("BRISELLA_TEST_LOG") == nullptr);
     _tempDir = makeTempDir();
     ASSERT_FALSE(_tempDir.empty());
     engine::Director::destroyInstance();
@@ -94,6 +96,29 @@ void EngineTest::TearDown() {
     engine::Random::clearScript();
     _log.reset();
     removeTree(_tempDir);
+    checkProblems();
+}
+
+void EngineTest::expectProblem(const std::string& substring) { _expectedProblems.push_back(substring); }
+
+void EngineTest::checkProblems() {
+    if (!_allLines) return;
+    std::vector<bool> seen(_expectedProblems.size(), false);
+    for (const std::string& line : _allLines->problems()) {
+        bool expected = false;
+        for (size_t i = 0; i < _expectedProblems.size(); ++i) {
+            if (line.find(_expectedProblems[i]) == std::string::npos) continue;
+            seen[i] = true;
+            expected = true;
+        }
+        if (!expected) ADD_FAILURE() << "unexpected problem line: " << line;
+    }
+    // A test that stopped early or was skipped may not have reached what it expected.
+    if (!HasFatalFailure() && !IsSkipped())
+        for (size_t i = 0; i < _expectedProblems.size(); ++i)
+            if (!seen[i]) ADD_FAILURE() << "expected a problem line containing \"" << _expectedProblems[i]
+                                        << "\", none came";
+    _allLines.reset();
 }
 
 } // namespace enginetest

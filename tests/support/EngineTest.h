@@ -1,12 +1,15 @@
 // A fresh engine for each test: a temporary writable directory, no search paths but the
 // ones a test adds, an empty settings store, the system random source, a captured log
 // and a headless host with a 1024 x 768 view. Time moves only by stepping frames.
+// A test fails on any warning, error or assertion line it did not declare with
+// expectProblem(), and on any declared problem that never came.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/platform/HeadlessHost.h"
@@ -34,7 +37,10 @@ protected:
     void restartHost(const engine::HeadlessHost::Options& options);
 
     engine::HeadlessHost& host() { return *_host; }
+    // The test's own view of the log; clearing it does not hide lines from the rule above.
     engine::LogCapture& logs() { return *_log; }
+    // A warning, error or assertion line containing this text is expected, at least once.
+    void expectProblem(const std::string& substring);
     const std::string& tempDir() const { return _tempDir; }
     // Frames of 1/60 s.
     void step(int frames = 1) { _host->step(frames); }
@@ -44,7 +50,12 @@ protected:
     engine::HeadlessHost::Options _options;
 
 private:
+    void checkProblems();
+
     std::string _tempDir;
+    // Every line of the test, whatever it does to logs().
+    std::unique_ptr<engine::LogCapture> _allLines;
+    std::vector<std::string> _expectedProblems;
     std::unique_ptr<engine::LogCapture> _log;
     std::unique_ptr<engine::HeadlessHost> _host;
 };

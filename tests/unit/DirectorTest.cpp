@@ -71,6 +71,40 @@ TEST_F(DirectorTest, TransitionSwapsHalfwayAndKeepsInputOffUntilItEnds) {
     EXPECT_TRUE(marker->isRunning());
 }
 
+// A timer of the leaving scene that switches input back on, and an incoming scene that
+// switches it on as it enters: neither lets a touch through before the transition ends.
+TEST_F(DirectorTest, InputSwitchedOnDuringATransitionWaitsForItsEnd) {
+    Scene* first = Scene::create();
+    Director::getInstance()->runWithScene(first);
+    auto* dispatcher = Director::getInstance()->getEventDispatcher();
+    dispatcher->setEnabled(false);
+    first->scheduleOnce([dispatcher](float) { dispatcher->setEnabled(true); }, 0.3f, "Touch_Enable");
+
+    struct Eager : Scene {
+        void onEnter() override {
+            Scene::onEnter();
+            getEventDispatcher()->setEnabled(true);
+        }
+    };
+    Scene* second = createWith<Eager>(&Eager::init);
+    int touches = 0;
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [&touches](Touch*, Event*) { return ++touches, true; };
+    dispatcher->addEventListenerWithSceneGraphPriority(l, second);
+
+    Director::getInstance()->replaceScene(HalfwaySwap::create(1.0, second));
+    for (int frame = 0; frame < 30; ++frame) {
+        host().tap(Vec2(512, 384)); // two frames each
+        ASSERT_FALSE(dispatcher->isEnabled()) << "frame " << 2 * frame;
+    }
+    step(); // the transition ends in its 61st frame
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), second);
+    EXPECT_EQ(touches, 0);
+    EXPECT_TRUE(dispatcher->isEnabled());
+    host().tap(Vec2(512, 384));
+    EXPECT_EQ(touches, 1);
+}
+
 TEST_F(DirectorTest, ReplacingWithoutATransitionHappensInTheSameFrame) {
     Scene* first = Scene::create();
     Director::getInstance()->runWithScene(first);

@@ -48,6 +48,26 @@ TEST_F(NodeTest, BoundingBoxIncludesScaleRotationAndAnchor) {
     }
 }
 
+TEST_F(NodeTest, ARectangleHoldsItsEdgesButAnEmptyOneHoldsNothing) {
+    struct Case {
+        const char* name;
+        Rect rect;
+        Vec2 point;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"middle", {10, 20, 30, 40}, {25, 40}, true},
+        {"lower-left corner", {10, 20, 30, 40}, {10, 20}, true},
+        {"upper-right corner", {10, 20, 30, 40}, {40, 60}, true},
+        {"just right of the edge", {10, 20, 30, 40}, {40.01f, 40}, false},
+        {"just below the edge", {10, 20, 30, 40}, {25, 19.99f}, false},
+        {"zero size, at its corner", {512, 384, 0, 0}, {512, 384}, false},
+        {"zero width, on its line", {10, 20, 0, 40}, {10, 30}, false},
+        {"zero height, on its line", {10, 20, 30, 0}, {25, 20}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.rect.containsPoint(c.point), c.inside) << c.name;
+}
+
 TEST_F(NodeTest, RotationIsClockwise) {
     Node* n = Node::create();
     n->setRotation(90);

@@ -65,6 +65,7 @@ TEST_F(StorageTest, NoPathOutsideTheSearchPathsIsFormed) {
     EXPECT_EQ(files.fullPathForFilename(assets + "ok.txt"), assets + "ok.txt");
     EXPECT_EQ(files.writablePathFor("../x"), "");
     EXPECT_EQ(files.writablePathFor("dir/x"), "");
+    expectProblem("not writing \"../escape.txt\"");
     EXPECT_FALSE(files.writeFileAtomically("../escape.txt", "x", 1));
     EXPECT_FALSE(std::filesystem::exists(tempDir() + "escape.txt"));
 }
@@ -101,6 +102,8 @@ TEST_F(StorageTest, PropertyListsReadEveryValueType) {
 }
 
 TEST_F(StorageTest, MalformedPropertyListsGiveNothingAndOneLineNamingTheFile) {
+    expectProblem("property list \"bad.plist\": ");
+    expectProblem("property list \"missing.plist\": ");
     struct Case {
         const char* what;
         std::string text;
@@ -160,6 +163,7 @@ TEST_F(StorageTest, FlushedValuesSurviveARestartWithTheirTypes) {
 }
 
 TEST_F(StorageTest, NumbersThatCannotBeWrittenAreRefusedAndNothingElseIsLost) {
+    expectProblem("\"Scale_Ratio\" not stored: ");
     auto& s = SettingsStore::getInstance();
     s.setFloatForKey("Scale_Ratio", 0.9f);
     s.setIntegerForKey("SpineIndex", 3);
@@ -285,6 +289,7 @@ TEST_F(StorageTest, TwoWritersAtOnceNeverBreakTheFile) {
 }
 
 TEST_F(StorageTest, ADamagedFileIsKeptAsideAsItWasAndItsGoodEntriesAreKept) {
+    expectProblem("kept aside as \"settings.json.corrupt-");
     const std::string good = R"("SpineIndex": {"type": "int", "value": 3}, "1000": {"type": "string", "value": "Girl_1.atlas"})";
     // Well-formed, but larger than a settings file may be.
     const std::string huge = "{" + good + R"(, "big": {"type": "string", "value": ")" +
@@ -341,6 +346,7 @@ TEST_F(StorageTest, ADamagedFileIsKeptAsideAsItWasAndItsGoodEntriesAreKept) {
 }
 
 TEST_F(StorageTest, EveryDamagedStartKeepsItsOwnCopyAndTheNewestFewStay) {
+    expectProblem("kept aside as \"settings.json.corrupt-");
     auto& s = SettingsStore::getInstance();
     const std::string dir = FileUtils::getInstance().getWritablePath();
     std::time_t now = 1798070400; // 2026-12-24 00:00:00 UTC
@@ -382,6 +388,8 @@ TEST_F(StorageTest, EveryDamagedStartKeepsItsOwnCopyAndTheNewestFewStay) {
 }
 
 TEST_F(StorageTest, ADamagedFileThatCannotBeKeptAsideIsNeverWrittenOver) {
+    expectProblem("it cannot be kept aside");
+    expectProblem("kept aside as \"settings.json.corrupt-");
     auto& s = SettingsStore::getInstance();
     const std::string dir = FileUtils::getInstance().getWritablePath();
     s.setClock([] { return std::time_t(1798070400); });
@@ -414,6 +422,7 @@ TEST_F(StorageTest, ADamagedFileThatCannotBeKeptAsideIsNeverWrittenOver) {
 }
 
 TEST_F(StorageTest, AFlushTooLargeToReadBackLeavesTheOldFile) {
+    expectProblem("settings not written: ");
     auto& s = SettingsStore::getInstance();
     s.setIntegerForKey("SpineIndex", 2);
     ASSERT_TRUE(s.flush());
