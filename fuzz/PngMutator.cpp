@@ -77,7 +77,7 @@ Chunk* find(Png& png, const char* type) {
 }
 
 // The rows of the image: every IDAT's data joined and inflated (what inflates of it).
-Bytes inflateRows(const Png& png) {
+Bytes inflateRows(const Png& png, size_t limit) {
     Bytes packed;
     for (const Chunk& c : png.chunks)
         if (c.type == "IDAT") packed.insert(packed.end(), c.data.begin(), c.data.end());
@@ -88,7 +88,7 @@ Bytes inflateRows(const Png& png) {
     z.avail_in = uInt(packed.size());
     uint8_t buf[16384];
     int rc = Z_OK;
-    while (rc == Z_OK && rows.size() < (4u << 20)) {
+    while (rc == Z_OK && rows.size() < limit) {
         z.next_out = buf;
         z.avail_out = sizeof buf;
         rc = inflate(&z, Z_NO_FLUSH);
@@ -142,6 +142,12 @@ std::vector<size_t> rowSizes(uint32_t width, uint32_t height, unsigned bpp, bool
     return rows;
 }
 
+// Mostly the fast levels: the slow ones cost much and reach the same decoder.
+int level(std::minstd_rand& rng) {
+    static const int kLevels[] = {0, 1, 1, 6, 6, 9};
+    return kLevels[rng() % 6];
+}
+
 uint32_t pick(std::minstd_rand& rng, std::initializer_list<uint32_t> values) {
     if (rng() % 8 == 0) return uint32_t(rng());
     return *(values.begin() + rng() % values.size());
@@ -154,7 +160,9 @@ Bytes randomBytes(std::minstd_rand& rng, size_t n) {
 }
 
 // Rows that fit the header exactly, each with a filter byte (now and then one out of range).
-Bytes freshRows(const Png& png, std::minstd_rand& rng) {
+// Noise does not pack, so it stops where its file would outgrow maxSize; even rows pack
+// about a thousand to one and may go on further.
+Bytes freshRows(const Png& png, size_t maxSize, std::minstd_rand& rng) {
     const Chunk* ihdr = nullptr;
     for (const Chunk& c : png.chunks)
         if (c.type == "IHDR" && c.data.size() >= 13) ihdr = &c;
@@ -162,8 +170,9 @@ Bytes freshRows(const Png& png, std::minstd_rand& rng) {
     uint32_t w = std::min<uint32_t>(be32(ihdr->data.data()), 1u << 16), h = std::min<uint32_t>(be32(ihdr->data.data() + 4), 1u << 16);
     Bytes rows;
     const int style = int(rng() % 3); // zeros, noise, or a gradient
+    const size_t limit = style == 1 ? maxSize : std::min<size_t>(maxSize * 256, 1u << 20);
     for (size_t row : rowSizes(w, h, bitsPerPixel(ihdr->data[8], ihdr->data[9]), ihdr->data[12] == 1)) {
-        if (rows.size() + row > (1u << 20)) break; // the rest is left missing
+        if (rows.size() + row > limit) break; // the rest is left missing
         rows.push_back(uint8_t(rng() % 5));
         for (size_t i = 1; i < row; ++i)
             rows.push_back(style == 0 ? 0 : style == 1 ? uint8_t(rng()) : uint8_t((rows.size() * 7) & 0xff));
@@ -173,7 +182,7 @@ Bytes freshRows(const Png& png, std::minstd_rand& rng) {
     return rows;
 }
 
-void mutateHeader(Png& png, std::minstd_rand& rng) {
+void mutateHeader(Png& png, size_t maxSize, std::minstd_rand& rng) {
     Chunk* ihdr = find(png, "IHDR");
     if (!ihdr) {
         png.chunks.insert(png.chunks.begin(), {"IHDR", Bytes(13, 0)});
@@ -190,7 +199,7 @@ void mutateHeader(Png& png, std::minstd_rand& rng) {
     default: d[10 + rng() % 2] = uint8_t(pick(rng, {0, 1})); break;
     }
     // Most of the time the rows follow the new header, so the picture decodes.
-    if (rng() % 4 != 0) replaceRows(png, freshRows(png, rng), int(rng() % 10), 1 + rng() % 3);
+    if (rng() % 4 != 0) replaceRows(png, freshRows(png, maxSize, rng), level(rng), 1 + rng() % 3);
 }
 
 Chunk extraChunk(std::minstd_rand& rng) {
@@ -220,7 +229,7 @@ Chunk extraChunk(std::minstd_rand& rng) {
 }
 
 // A small valid picture to start from when the input is no PNG at all.
-Png freshPng(std::minstd_rand& rng) {
+Png freshPng(size_t maxSize, std::minstd_rand& rng) {
     Png png;
     Bytes ihdr;
     put32(ihdr, 1 + rng() % 33);
@@ -231,7 +240,7 @@ Png freshPng(std::minstd_rand& rng) {
     png.chunks.push_back({"IHDR", ihdr});
     if (mode[1] == 3) png.chunks.push_back({"PLTE", randomBytes(rng, 3 * (1 + rng() % 16))});
     png.chunks.push_back({"IEND", {}});
-    replaceRows(png, freshRows(png, rng), 6, 1);
+    replaceRows(png, freshRows(png, maxSize, rng), 6, 1);
     return png;
 }
 
@@ -242,20 +251,20 @@ size_t mutatePng(uint8_t* data, size_t size, size_t maxSize, unsigned seed, RawM
     Png png;
     if (!parse(data, size, png)) {
         if (rng() % 4 != 0) return raw(data, size, maxSize);
-        png = freshPng(rng);
+        png = freshPng(maxSize, rng);
     } else {
         switch (rng() % 10) {
         case 0:
         case 1:
-        case 2: mutateHeader(png, rng); break;
+        case 2: mutateHeader(png, maxSize, rng); break;
         case 3:
         case 4: { // the rows themselves, byte by byte, then deflated again
-            Bytes rows = inflateRows(png);
+            Bytes rows = inflateRows(png, maxSize * 64);
             size_t n = rows.size();
             rows.resize(std::max<size_t>(n * 2, 64));
             n = raw(rows.data(), n, rows.size());
             rows.resize(n);
-            replaceRows(png, rows, int(rng() % 10), 1 + rng() % 4);
+            replaceRows(png, rows, level(rng), 1 + rng() % 4);
             break;
         }
         case 5: { // one chunk's contents
@@ -275,7 +284,7 @@ size_t mutatePng(uint8_t* data, size_t size, size_t maxSize, unsigned seed, RawM
             else png.chunks.insert(png.chunks.begin() + long(b), png.chunks[a]);
             break;
         }
-        default: replaceRows(png, freshRows(png, rng), int(rng() % 10), 1 + rng() % 3); break;
+        default: replaceRows(png, freshRows(png, maxSize, rng), level(rng), 1 + rng() % 3); break;
         }
     }
     Bytes out = write(png, rng() % 20 == 0, rng);

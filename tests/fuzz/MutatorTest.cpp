@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <set>
 
 #include "EngineTest.h"
 #include "FuzzTargets.h"
@@ -47,6 +48,7 @@ size_t flipBytes(uint8_t* data, size_t size, size_t maxSize) {
 
 struct Tally {
     int accepted = 0;
+    std::set<std::string> shapes; // the kinds of file that were read
     int damaged = 0; // sounds that play in part
     int total = 0;
 };
@@ -71,6 +73,11 @@ Tally mutateAndRead(const char* target, bool (*entry)(const uint8_t*, size_t), b
             run.damaged += int(log.count("\" is damaged ("));
             if (read) {
                 ++run.accepted;
+                // PNG: the header's fields; WAV: format tag, channels and bits of a first fmt chunk
+                const char* bytes = reinterpret_cast<const char*>(buf.data());
+                if (std::string(target) == "png" && size >= 29) run.shapes.insert(std::string(bytes + 16, 13));
+                if (std::string(target) == "sound" && size >= 36 && std::memcmp(bytes + 12, "fmt ", 4) == 0)
+                    run.shapes.insert(std::string(bytes + 20, 4) + std::string(bytes + 34, 2));
                 last.assign(reinterpret_cast<const char*>(buf.data()), size);
             }
             ++run.total;
@@ -87,8 +94,12 @@ TEST_F(MutatorTest, PngMutantsMostlyDecodeWhereByteFlipsDoNot) {
     Tally flipped = mutateAndRead("png", brisella_fuzz::png, flipBytes, nullptr, 200);
     RecordProperty("png_structured", structured.accepted);
     RecordProperty("png_flipped", flipped.accepted);
+    RecordProperty("png_structured_shapes", int(structured.shapes.size()));
+    RecordProperty("png_flipped_shapes", int(flipped.shapes.size()));
     EXPECT_GT(structured.accepted, structured.total / 3) << structured.accepted << " of " << structured.total;
     EXPECT_GT(structured.accepted, 2 * flipped.accepted) << flipped.accepted << " of " << flipped.total;
+    // Pictures of many sizes and kinds, where flipped bytes give back little but the seeds.
+    EXPECT_GT(structured.shapes.size(), 4 * flipped.shapes.size());
 }
 
 TEST_F(MutatorTest, SoundMutantsMostlyDecodeAndReachTheDamageChecks) {
@@ -100,7 +111,11 @@ TEST_F(MutatorTest, SoundMutantsMostlyDecodeAndReachTheDamageChecks) {
     RecordProperty("sound_structured_damaged", structured.damaged);
     RecordProperty("sound_flipped", flipped.accepted);
     RecordProperty("sound_flipped_damaged", flipped.damaged);
+    RecordProperty("sound_structured_shapes", int(structured.shapes.size()));
+    RecordProperty("sound_flipped_shapes", int(flipped.shapes.size()));
     EXPECT_GT(structured.accepted, structured.total / 3) << structured.accepted << " of " << structured.total;
+    // Other sample formats, channel counts and widths than the seeds'.
+    EXPECT_GT(structured.shapes.size(), 3 * flipped.shapes.size());
     // Files cut short, from the sizes the mutator sets.
     EXPECT_GT(structured.damaged, structured.total / 20) << structured.damaged << " of " << structured.total;
 }
