@@ -1,21 +1,41 @@
 #include "HostSetup.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
+#include "app/SceneTable.h"
 #include "engine/base/FileUtils.h"
 
 namespace fs = std::filesystem;
 
 namespace host {
+namespace {
+fs::path programPath(const char* argv0) {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec && argv0) exe = fs::absolute(argv0, ec);
+    return exe;
+}
+
+// <prefix>/share/brisella for a program installed as <prefix>/bin/NAME.
+fs::path installedDataDir(const fs::path& exe) {
+    fs::path bin = exe.parent_path();
+    if (bin.filename() != "bin") return {};
+    return bin.parent_path() / "share" / "brisella";
+}
+} // namespace
 
 std::string findAssetsDir(const char* argv0) {
     if (const char* env = std::getenv("BRISELLA_ASSETS"); env && *env) return env;
     std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec && argv0) exe = fs::absolute(argv0, ec);
+    const fs::path exe = programPath(argv0);
+    // An installed game looks in its prefix only, never up from the binary.
+    if (fs::path data = installedDataDir(exe); !data.empty())
+        return fs::exists(data / "assets" / "manifest.json", ec) ? (data / "assets").string() : std::string();
     for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
         if (fs::exists(dir / "assets" / "manifest.json", ec)) return (dir / "assets").string();
     }
@@ -32,6 +52,50 @@ bool useAssets(const char* argv0) {
     }
     engine::FileUtils::getInstance().setSearchPaths({dir});
     return true;
+}
+
+std::string findJavaJar() {
+    if (const char* env = std::getenv("BRISELLA_JAVA_JAR"); env && *env) return env;
+    std::error_code ec;
+    const fs::path exe = programPath(nullptr);
+    if (fs::path data = installedDataDir(exe); !data.empty())
+        return fs::exists(data / "brisella-java.jar", ec) ? (data / "brisella-java.jar").string() : std::string();
+    for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
+        if (fs::exists(dir / "java" / "brisella-java.jar", ec)) return (dir / "java" / "brisella-java.jar").string();
+    }
+    return "";
+}
+
+bool sceneExists(const std::string& name) {
+    for (const SceneEntry& e : sceneTable())
+        if (name == e.name) return true;
+    return false;
+}
+
+std::optional<long long> parseInteger(const std::string& text, long long min, long long max) {
+    if (text.empty() || text.find_first_not_of("+-0123456789") != std::string::npos) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || !end || *end != '\0' || v < min || v > max) return std::nullopt;
+    return v;
+}
+
+std::optional<double> parseSeconds(const std::string& text) {
+    if (text.empty() || text.find_first_not_of("+0123456789.") != std::string::npos) return std::nullopt;
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (!end || *end != '\0' || !std::isfinite(v) || v < 0) return std::nullopt;
+    return v;
+}
+
+std::optional<engine::Size> parseSize(const std::string& text) {
+    size_t x = text.find('x');
+    if (x == std::string::npos) return std::nullopt;
+    auto w = parseInteger(text.substr(0, x), 1, 16384);
+    auto h = parseInteger(text.substr(x + 1), 1, 16384);
+    if (!w || !h) return std::nullopt;
+    return engine::Size(static_cast<float>(*w), static_cast<float>(*h));
 }
 
 } // namespace host

@@ -1,75 +1,134 @@
-// The headless runner: launches the game with no window, runs a number of frames of
-// exactly 1/60 s, and reports what it saw. With --gl it draws through EGL too.
+// The headless runner: the real game with no window, frames of exactly 1/60 s of game
+// time run as fast as the machine allows, input from a script, screenshots and state
+// dumps as output. docs/runner.md is its contract.
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "HostSetup.h"
-#include "PreviewScene.h"
-#include "app/GameApp.h"
-#include "engine/base/FileUtils.h"
-#include "engine/base/Log.h"
-#include "engine/platform/Application.h"
-#include "engine/platform/HeadlessHost.h"
-#include "engine/scene/Director.h"
-#include "engine/scene/Scene.h"
+#include "Runner.h"
+#include "RunnerScript.h"
+#include "app/SceneTable.h"
 
 namespace {
-void usage() {
-    std::printf("usage: brisella-headless [--frames N] [--gl] [--size WIDTHxHEIGHT] [--data DIR]\n"
-                "  runs the game without a window for N frames (default 600, ten seconds);\n"
-                "  --data keeps the settings in DIR instead of the user's data folder\n");
+constexpr const char* kName = "brisella-headless";
+
+void usage(FILE* to) {
+    std::fprintf(to,
+                 "usage: brisella-headless [options]\n"
+                 "  runs the game without a window, 1/60 s of game time a frame, as fast as it can\n"
+                 "  --script FILE     steps to run (a JSON array; see docs/runner.md)\n"
+                 "  --until SECONDS   game time to run to (default: 1 s after the last step)\n"
+                 "  --frames N        run exactly N frames instead\n"
+                 "  --gl              draw through EGL (needed for shots)\n"
+                 "  --size WxH        the window's size in pixels (default 1024x768)\n"
+                 "  --scene NAME      open that scene after launch: %s\n"
+                 "  --data DIR        keep the settings in DIR (default: a fresh temporary folder)\n"
+                 "  --out DIR         where relative shot and dump names go (default: .)\n"
+                 "  --random LIST     comma-separated 32-bit values the random source returns first\n"
+                 "  --seed N          the random source is a fixed sequence from N\n"
+                 "  --jvm             run the Java side in an embedded JVM\n"
+                 "  --verbose         show the game's log lines as they are written\n"
+                 "  --help            this text\n"
+                 "exit codes: 0 a clean run, 1 warning or error lines in the log (printed) or a fault,\n"
+                 "            2 bad arguments or a bad script\n",
+                 sceneNames().c_str());
+}
+
+int badArguments(const std::string& message) {
+    std::fprintf(stderr, "%s: %s (see --help)\n", kName, message.c_str());
+    return 2;
+}
+
+std::optional<std::vector<uint32_t>> parseRandomList(const std::string& text) {
+    std::vector<uint32_t> values;
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        auto v = host::parseInteger(item, 0, 0xFFFFFFFFll);
+        if (!v) return std::nullopt;
+        values.push_back(static_cast<uint32_t>(*v));
+    }
+    if (values.empty() || text.back() == ',') return std::nullopt;
+    return values;
 }
 } // namespace
 
 int main(int argc, char** argv) {
-    int frames = 600;
-    std::string dataDir;
-    engine::HeadlessHost::Options options;
+    runner::Options o;
+    std::string scriptFile, scene;
+    std::optional<double> until;
+    std::optional<long long> frames;
     for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--frames" && i + 1 < argc) {
-            frames = std::atoi(argv[++i]);
-        } else if (a == "--data" && i + 1 < argc) {
-            dataDir = argv[++i];
-        } else if (a == "--gl") {
-            options.withGL = true;
-        } else if (a == "--size" && i + 1 < argc) {
-            int w = 0, h = 0;
-            if (std::sscanf(argv[++i], "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) {
-                usage();
-                return 2;
-            }
-            options.frameSize = engine::Size(static_cast<float>(w), static_cast<float>(h));
-        } else if (a == "--help" || a == "-h") {
-            usage();
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            usage(stdout);
             return 0;
+        } else if (a == "--gl") {
+            o.host.withGL = true;
+        } else if (a == "--jvm") {
+            o.jvm = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
+        } else if (a == "--script" || a == "--until" || a == "--frames" || a == "--size" || a == "--scene" ||
+                   a == "--data" || a == "--out" || a == "--random" || a == "--seed") {
+            if (i + 1 >= argc) return badArguments(a + " needs a value");
+            const std::string v = argv[++i];
+            if (a == "--script") {
+                scriptFile = v;
+            } else if (a == "--until") {
+                if (!(until = host::parseSeconds(v)) || *until > 86400)
+                    return badArguments("--until needs seconds (a number from 0 to 86400), not \"" + v + "\"");
+            } else if (a == "--frames") {
+                if (!(frames = host::parseInteger(v, 0, 100000000)))
+                    return badArguments("--frames needs a whole number from 0, not \"" + v + "\"");
+            } else if (a == "--size") {
+                auto size = host::parseSize(v);
+                if (!size) return badArguments("--size needs WIDTHxHEIGHT (for example 1280x720), not \"" + v + "\"");
+                o.host.frameSize = *size;
+            } else if (a == "--scene") {
+                if (!host::sceneExists(v)) return badArguments("no scene \"" + v + "\"; there are " + sceneNames());
+                scene = v;
+            } else if (a == "--data") {
+                o.data = v;
+            } else if (a == "--out") {
+                o.out = v;
+            } else if (a == "--random") {
+                if (!(o.random = parseRandomList(v)))
+                    return badArguments("--random needs comma-separated whole numbers from 0 to 4294967295, not \"" +
+                                        v + "\"");
+            } else {
+                auto n = host::parseInteger(v, 0, 0xFFFFFFFFll);
+                if (!n) return badArguments("--seed needs a whole number from 0 to 4294967295, not \"" + v + "\"");
+                o.seed = static_cast<uint32_t>(*n);
+            }
         } else {
-            std::fprintf(stderr, "brisella-headless: unknown argument \"%s\"\n", a.c_str());
-            usage();
-            return 2;
+            return badArguments("unknown argument \"" + a + "\"");
         }
     }
+    if (until && frames) return badArguments("--until and --frames both say when to stop; give one");
+
+    if (!scriptFile.empty()) {
+        std::ifstream f(scriptFile, std::ios::binary);
+        if (!f) return badArguments("the script " + scriptFile + " cannot be read");
+        std::stringstream text;
+        text << f.rdbuf();
+        std::string error;
+        auto parsed = runner::parseScript(text.str(), error);
+        if (!parsed) return badArguments("script " + scriptFile + ": " + error);
+        o.script = std::move(*parsed);
+        if (o.script.firstShotStep && !o.host.withGL)
+            return badArguments("script " + scriptFile + ": step " + std::to_string(*o.script.firstShotStep) +
+                                ": a shot needs --gl");
+    }
+    o.frames = frames  ? static_cast<uint64_t>(*frames)
+               : until ? (*until > 0 ? runner::firstFrameAtOrAfter(*until) : 0)
+                       : o.script.lastFrame + 60;
+    if (!scene.empty()) o.firstScene = [scene] { return createSceneNamed(scene); };
+
     if (!host::useAssets(argv[0])) return 1;
-    if (!dataDir.empty()) engine::FileUtils::getInstance().setWritablePath(dataDir);
-
-    engine::LogCapture problems(false);
-    engine::HeadlessHost host(options);
-    engineAppInit();
-    engine::Application* app = engine::Application::getInstance();
-    app->initGLContextAttrs();
-    // Until the main screen is built the game opens on the room itself.
-    GameApp::setFirstScene(createPreviewScene);
-    app->applicationDidFinishLaunching();
-    host.step(frames);
-
-    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
-    std::printf("brisella-headless: ran %d frames (%.1f s of game time)%s; %s\n", frames, frames / 60.0,
-                host.hasGL() ? " drawing through EGL" : " without drawing",
-                running ? "the room preview ran (the main screen and the levels are still being built)"
-                        : "no scene ran");
-    size_t bad = problems.problems().size();
-    if (bad) std::printf("brisella-headless: %zu warning or error lines (above)\n", bad);
-    return bad ? 1 : 0;
+    return runner::run(o);
 }

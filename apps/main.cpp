@@ -1,103 +1,77 @@
-// The windowed game: an SDL2 window with a GL ES 2 context, real sound through
-// SDL2_mixer, and the game's own application object driving the scenes.
-#include <SDL.h>
-
-#include <chrono>
+// The windowed game: reads the command line, opens the window and plays until the
+// window is closed.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <memory>
-#include <thread>
 
+#include "GameWindow.h"
 #include "HostSetup.h"
-#include "PreviewScene.h"
-#include "app/GameApp.h"
-#include "engine/audio/AudioPlayer.h"
-#include "engine/platform/Application.h"
-#include "engine/platform/SdlWindow.h"
-#include "engine/render/Image.h"
-#include "engine/render/ScreenCapture.h"
-#include "engine/scene/Director.h"
-#include "engine/scene/GLView.h"
-#include "engine/scene/Scene.h"
+#include "app/SceneTable.h"
+#include "engine/base/FileUtils.h"
 
-using namespace engine;
+namespace {
+void usage(FILE* to) {
+    std::fprintf(to,
+                 "usage: brisella [options]\n"
+                 "  plays Brisella in a window; any size shows the whole game\n"
+                 "  --size WxH      the window's size in pixels (default 1024x768)\n"
+                 "  --fullscreen    start in fullscreen (F11 switches)\n"
+                 "  --mute          no sound\n"
+                 "  --data DIR      keep the settings in DIR (default: ~/.local/share/brisella)\n"
+                 "  --scene NAME    open that scene after launch: %s\n"
+                 "  --frames N      end after N frames (for checking a build)\n"
+                 "  --help          this text\n"
+                 "keys: Escape or Backspace go back, F11 fullscreen, Ctrl+Q quits\n"
+                 "exit codes: 0 a clean end, 1 a fault (no display, no asset pack), 2 bad arguments\n",
+                 sceneNames().c_str());
+}
+
+int badArguments(const std::string& message) {
+    std::fprintf(stderr, "brisella: %s (see --help)\n", message.c_str());
+    return 2;
+}
+} // namespace
 
 int main(int argc, char** argv) {
-    (void)argc;
-    if (!host::useAssets(argv[0])) return 1;
-
-    engineAppInit();
-    Application* app = Application::getInstance();
-    app->initGLContextAttrs();
-
-    SdlWindow::Options options;
-    options.title = "Brisella";
-    std::unique_ptr<SdlWindow> window = SdlWindow::create(options);
-    if (!window) {
-        std::fprintf(stderr, "brisella: no window could be opened (is there a display?). "
-                             "Run build/apps/brisella-headless to run the game without one.\n");
-        return 1;
-    }
-    SdlWindow* win = window.get();
-    Director* director = Director::getInstance();
-    director->setEngineThread();
-    GLView* view = GLView::createWithFrameSize("Brisella", win->drawableSize());
-    view->setContext(std::move(window));
-    director->setOpenGLView(view);
-
-    if (!AudioPlayer::getInstance()->useMixerBackend())
-        std::fprintf(stderr, "brisella: no sound device: the game runs silent\n");
-
-    // Until the main screen is built the game opens on the room itself.
-    GameApp::setFirstScene(createPreviewScene);
-    app->applicationDidFinishLaunching();
-    SDL_SetWindowTitle(win->sdlWindow(), "Brisella (preview: the levels are still being built)");
-
-    // For checking a build by eye: BRISELLA_SCREENSHOT=file.png saves the screen after
-    // BRISELLA_SCREENSHOT_FRAMES frames (default 120); BRISELLA_QUIT_FRAMES ends the run.
-    const char* shotPath = std::getenv("BRISELLA_SCREENSHOT");
-    const char* shotFrames = std::getenv("BRISELLA_SCREENSHOT_FRAMES");
-    const char* quitFrames = std::getenv("BRISELLA_QUIT_FRAMES");
-    uint64_t shotAt = shotFrames ? std::strtoull(shotFrames, nullptr, 10) : 120;
-    uint64_t quitAt = quitFrames ? std::strtoull(quitFrames, nullptr, 10) : 0;
-
-    using clock = std::chrono::steady_clock;
-    auto last = clock::now();
-    bool minimised = false;
-    while (!win->shouldQuit()) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            if (event.type == SDL_WINDOWEVENT) {
-                if (event.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimised) {
-                    minimised = true;
-                    app->applicationDidEnterBackground();
-                } else if (event.window.event == SDL_WINDOWEVENT_RESTORED && minimised) {
-                    minimised = false;
-                    app->applicationWillEnterForeground();
-                }
+    host::WindowOptions options;
+    std::string dataDir;
+    unsigned long long frames = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--help" || a == "-h") {
+            usage(stdout);
+            return 0;
+        } else if (a == "--fullscreen") {
+            options.fullscreen = true;
+        } else if (a == "--mute") {
+            options.mute = true;
+        } else if (a == "--size" || a == "--data" || a == "--scene" || a == "--frames") {
+            if (!hasValue) return badArguments(a + " needs a value");
+            const std::string v = argv[++i];
+            if (a == "--size") {
+                auto size = host::parseSize(v);
+                if (!size) return badArguments("--size needs WIDTHxHEIGHT (for example 1280x720), not \"" + v + "\"");
+                options.size = *size;
+            } else if (a == "--data") {
+                dataDir = v;
+            } else if (a == "--scene") {
+                if (!host::sceneExists(v)) return badArguments("no scene \"" + v + "\"; there are " + sceneNames());
+                options.scene = v;
+            } else {
+                auto n = host::parseInteger(v, 1, 100000000);
+                if (!n) return badArguments("--frames needs a whole number from 1, not \"" + v + "\"");
+                frames = static_cast<unsigned long long>(*n);
             }
-            win->handleEvent(event);
+        } else {
+            return badArguments("unknown argument \"" + a + "\"");
         }
-        auto now = clock::now();
-        double dt = std::chrono::duration<double>(now - last).count();
-        last = now;
-        // Long stalls (a dragged window) do not fast-forward the game.
-        if (dt > 0.1) dt = 0.1;
-        director->mainLoop(static_cast<float>(dt));
-        uint64_t frame = director->getTotalFrames();
-        if (shotPath && frame == shotAt && director->getRunningScene()) {
-            auto image = ScreenCapture::captureNodeImage(director->getRunningScene());
-            if (!image || !image->saveToPath(shotPath, false))
-                std::fprintf(stderr, "brisella: the screenshot could not be saved to %s\n", shotPath);
-        }
-        if (quitAt && frame >= quitAt) win->requestQuit();
-        double interval = director->getAnimationInterval();
-        auto spent = std::chrono::duration<double>(clock::now() - now).count();
-        if (spent < interval) std::this_thread::sleep_for(std::chrono::duration<double>(interval - spent));
     }
-    // The mixer closes before SDL does.
-    AudioPlayer::getInstance()->reset();
-    Director::destroyInstance();
+    if (!host::useAssets(argv[0])) return 1;
+    if (!dataDir.empty()) engine::FileUtils::getInstance().setWritablePath(dataDir);
+
+    auto game = host::GameWindow::open(options);
+    if (!game) return 1;
+    game->launch();
+    game->run(frames);
     return 0;
 }

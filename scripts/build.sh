@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${BRISELLA_PRESET:-default}
+jobs=$(bash scripts/jobs.sh)
 echo "build: configuring (preset $preset)"
 cmake --preset "$preset" >/dev/null
-echo "build: compiling with $(nproc) jobs (the asset pack is generated on the first build)"
-cmake --build --preset "$preset" -j "$(nproc)" "$@"
+echo "build: compiling with $jobs jobs (the asset pack is generated on the first build)"
+cmake --build --preset "$preset" -j "$jobs" "$@"

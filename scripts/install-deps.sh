@@ -15,6 +15,7 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth
   clang libclang-rt-14-dev
+  dpkg-dev desktop-file-utils appstream
 )
 
 missing=()

@@ -1,27 +1,28 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and plays Brisella: in a window when there is a
-# display, otherwise a short headless run that says what it did.
-set -uo pipefail
+# display, otherwise a headless demo playthrough that saves its screenshots in a folder.
+# Stops with a non-zero exit code when a step fails. Arguments go to the window
+# (bash scripts/play.sh --fullscreen).
+set -euo pipefail
 cd "$(dirname "$0")/.."
 if ! bash scripts/install-deps.sh; then
   echo "play: could not install the packages; see the lines above for what to do" >&2
-  exit 0
+  exit 1
 fi
 if ! bash scripts/build.sh; then
   echo "play: the build failed; see the lines above" >&2
-  exit 0
+  exit 1
 fi
 bin=build/apps
-if [ -x "$bin/brisella" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
-  echo "play: starting the game in a window (close the window to quit)"
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  echo "play: starting the game in a window (close it or press Ctrl+Q to quit; F11 for fullscreen)"
   exec "$bin/brisella" "$@"
 fi
-if [ -x "$bin/brisella-headless" ]; then
-  if [ -x "$bin/brisella" ]; then
-    echo "play: no display here, so the game runs headless; run build/apps/brisella on a desktop to play in a window"
-  fi
-  "$bin/brisella-headless" "$@" || echo "play: the headless run reported a problem (above)"
-  exit 0
+shots=build/demo-shots
+echo "play: no display here, so a headless demo playthrough runs instead (scripts/demo-playthrough.json)"
+if ! "$bin/brisella-headless" --gl --script scripts/demo-playthrough.json --out "$shots"; then
+  echo "play: the demo playthrough reported a problem (above)" >&2
+  exit 1
 fi
-echo "play: the game cannot be played yet: the engine and its tests are built; run scripts/test.sh to see them pass"
-exit 0
+echo "play: the screenshots and the state dump are in $shots/"
+ls "$shots"

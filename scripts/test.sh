@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with warnings as errors and runs every test.
+# Installs what is missing, builds with warnings as errors and runs every test. Stops with
+# a non-zero exit code at the first step that fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 BRISELLA_PRESET=ci bash scripts/build.sh
-echo "test: running every test"
+jobs=$(bash scripts/jobs.sh)
+echo "test: running every test ($jobs at a time)"
 # Tests that open a window get a virtual display; EGL surfaceless needs none.
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset ci
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset ci -j "$jobs"
 fi
-exec ctest --preset ci
+exec ctest --preset ci -j "$jobs"

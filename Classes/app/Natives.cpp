@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Globals.h"
+#include "Natives.h"
 #include "demoClass.h"
 #include "JavaClasses.h"
 #include "engine/base/FileUtils.h"
@@ -62,6 +63,87 @@ jint onLoad(JavaVM* vm) {
 }
 } // namespace
 
+namespace natives {
+
+void ScaleMyView(const std::string& text) {
+    onEngineThread([text] {
+        const int v = leadingNumber(text);
+        ScalePixels = static_cast<float>(v + 1);
+        if (engine::Director::getInstance()->getRunningScene())
+            demoClass::ScaleMyView_Global();
+        else
+            callTaskbarRemoveCallback();
+        engine::log("%d View Scale", v);
+    });
+}
+
+void getMountFilePath(const std::string& mount) {
+    onEngineThread([mount] {
+        // Everything is read from the mounted expansion file from now on.
+        const std::string entry = mount + "/KIV";
+        engine::FileUtils::getInstance().setSearchPaths({entry});
+        engine::FileUtils::getInstance().setWritablePathSearched(false);
+        engine::log("getMountFilePath  1: %s", entry.c_str());
+        storeBool("isObbLoaded", true);
+        engine::log("getMountFilePath : %s", entry.c_str());
+    });
+}
+
+void isAdColonyAdAvailable() {
+    onEngineThread([] {
+        engine::messageBox("AdColony ad Available", "AdColony ad Available");
+        storeBool("isAdColonyAdAvailable", true);
+    });
+}
+
+void AdColonyVideoShown() {
+    onEngineThread([] {
+        engine::messageBox("AdColony Video Compelte", "AdColony Video Compelte");
+        storeBool("isAdColonyAdAvailable", false);
+    });
+}
+
+void saveShareCallback() {
+    onEngineThread([] { engine::log("Sharing Done"); });
+}
+
+void chartBoostClosed() {
+    onEngineThread([] { engine::log("Chartboost Ad Is Closed From democlass"); });
+}
+
+void chartBoostFailed() {
+    onEngineThread([] {
+        engine::log("Chartboost Ad Is Failed From democlass");
+        demoClass::ShowFullScreenAd();
+    });
+}
+
+void interstialAdClosed() {
+    onEngineThread([] { engine::log("Admob Interstial Ad Closed From democlass"); });
+}
+
+const std::vector<NativeEntry>& nativeTable() {
+    static const std::vector<NativeEntry> table = {
+        {"ScaleMyView", 1, [](const std::vector<std::string>& a) { ScaleMyView(a.at(0)); }},
+        {"getMountFilePath", 1, [](const std::vector<std::string>& a) { getMountFilePath(a.at(0)); }},
+        {"isAdColonyAdAvailable", 0, [](const std::vector<std::string>&) { isAdColonyAdAvailable(); }},
+        {"AdColonyVideoShown", 0, [](const std::vector<std::string>&) { AdColonyVideoShown(); }},
+        {"saveShareCallback", 0, [](const std::vector<std::string>&) { saveShareCallback(); }},
+        {"chartBoostClosed", 0, [](const std::vector<std::string>&) { chartBoostClosed(); }},
+        {"chartBoostFailed", 0, [](const std::vector<std::string>&) { chartBoostFailed(); }},
+        {"interstialAdClosed", 0, [](const std::vector<std::string>&) { interstialAdClosed(); }},
+    };
+    return table;
+}
+
+const NativeEntry* findNative(const std::string& name) {
+    for (const NativeEntry& e : nativeTable())
+        if (name == e.name) return &e;
+    return nullptr;
+}
+
+} // namespace natives
+
 extern "C" {
 
 // Android loads the library as libbrisella.so.
@@ -78,62 +160,35 @@ JNIEXPORT jint JNI_OnLoad_brisella(JavaVM* vm, void*) {
 }
 
 JNIEXPORT void JNICALL Java_com_brisella_app_AndroidJNI_ScaleMyView(JNIEnv* env, jclass, jstring n) {
-    const std::string text = JniHelper::jstringToString(env, n);
-    onEngineThread([text] {
-        const int v = leadingNumber(text);
-        ScalePixels = static_cast<float>(v + 1);
-        if (engine::Director::getInstance()->getRunningScene())
-            demoClass::ScaleMyView_Global();
-        else
-            callTaskbarRemoveCallback();
-        engine::log("%d View Scale", v);
-    });
+    natives::ScaleMyView(JniHelper::jstringToString(env, n));
 }
 
 JNIEXPORT void JNICALL Java_com_brisella_app_AndroidJNI_getMountFilePath(JNIEnv* env, jclass, jstring path) {
-    const std::string mount = JniHelper::jstringToString(env, path);
-    onEngineThread([mount] {
-        // Everything is read from the mounted expansion file from now on.
-        const std::string entry = mount + "/KIV";
-        engine::FileUtils::getInstance().setSearchPaths({entry});
-        engine::FileUtils::getInstance().setWritablePathSearched(false);
-        engine::log("getMountFilePath  1: %s", entry.c_str());
-        storeBool("isObbLoaded", true);
-        engine::log("getMountFilePath : %s", entry.c_str());
-    });
+    natives::getMountFilePath(JniHelper::jstringToString(env, path));
 }
 
 JNIEXPORT void JNICALL Java_com_brisella_app_AndroidJNI_isAdColonyAdAvailable(JNIEnv*, jclass) {
-    onEngineThread([] {
-        engine::messageBox("AdColony ad Available", "AdColony ad Available");
-        storeBool("isAdColonyAdAvailable", true);
-    });
+    natives::isAdColonyAdAvailable();
 }
 
 JNIEXPORT void JNICALL Java_com_brisella_app_AndroidJNI_AdColonyVideoShown(JNIEnv*, jclass) {
-    onEngineThread([] {
-        engine::messageBox("AdColony Video Compelte", "AdColony Video Compelte");
-        storeBool("isAdColonyAdAvailable", false);
-    });
+    natives::AdColonyVideoShown();
 }
 
 JNIEXPORT void JNICALL Java_com_brisella_app_AndroidJNI_saveShareCallback(JNIEnv*, jclass) {
-    onEngineThread([] { engine::log("Sharing Done"); });
+    natives::saveShareCallback();
 }
 
 JNIEXPORT void JNICALL Java_com_brisella_app_AndroidJNI_chartBoostClosed(JNIEnv*, jclass) {
-    onEngineThread([] { engine::log("Chartboost Ad Is Closed From democlass"); });
+    natives::chartBoostClosed();
 }
 
 JNIEXPORT void JNICALL Java_com_brisella_app_AndroidJNI_chartBoostFailed(JNIEnv*, jclass) {
-    onEngineThread([] {
-        engine::log("Chartboost Ad Is Failed From democlass");
-        demoClass::ShowFullScreenAd();
-    });
+    natives::chartBoostFailed();
 }
 
 JNIEXPORT void JNICALL Java_com_brisella_app_AndroidJNI_interstialAdClosed(JNIEnv*, jclass) {
-    onEngineThread([] { engine::log("Admob Interstial Ad Closed From democlass"); });
+    natives::interstialAdClosed();
 }
 
 // The extractor's key: only a new string for the caller, so it is made on the calling thread.

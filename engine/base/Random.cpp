@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <sys/random.h>
 
@@ -12,6 +13,7 @@ struct Script {
     std::deque<uint32_t> once;
     std::vector<uint32_t> cycle;
     size_t cyclePos = 0;
+    std::optional<std::mt19937> seeded;
 };
 Script& state() {
     static Script s;
@@ -38,6 +40,7 @@ uint32_t arc4random() {
         s.cyclePos = (s.cyclePos + 1) % s.cycle.size();
         return v;
     }
+    if (s.seeded) return static_cast<uint32_t>((*s.seeded)());
     return systemRandom();
 }
 
@@ -59,6 +62,12 @@ void clearScript() {
     s.once.clear();
     s.cycle.clear();
     s.cyclePos = 0;
+    s.seeded.reset();
+}
+void seed(uint32_t n) {
+    Script& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.seeded.emplace(n);
 }
 size_t scriptedLeft() {
     Script& s = state();

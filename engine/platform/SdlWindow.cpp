@@ -15,9 +15,10 @@ namespace {
 
 KeyCode keyFor(SDL_Keycode k) {
     switch (k) {
+    // On a desktop both Escape and Backspace go back, like Android's back key.
     case SDLK_ESCAPE:
+    case SDLK_BACKSPACE:
     case SDLK_AC_BACK: return KeyCode::KEY_BACK;
-    case SDLK_BACKSPACE: return KeyCode::KEY_BACKSPACE;
     case SDLK_TAB: return KeyCode::KEY_TAB;
     case SDLK_RETURN: return KeyCode::KEY_ENTER;
     case SDLK_SPACE: return KeyCode::KEY_SPACE;

@@ -1,6 +1,6 @@
 // A desktop window through SDL2 with an OpenGL ES 2 context: the GL context seam for a
 // person at the screen. It pumps SDL's events into the director: the mouse as touch 0,
-// fingers as touches 1 and up, Escape and the Android back key as KEY_BACK, a few other
+// fingers as touches 1 and up, Escape, Backspace and the Android back key as KEY_BACK, a few other
 // keys, size changes into the view's frame size, and closing into a quit flag.
 //
 // Ownership: create() gives the window to the caller, who usually hands it on to a

@@ -68,4 +68,11 @@ void TextureCache::removeAllTextures() {
     for (auto& [key, t] : textures) t->release();
 }
 
+std::string TextureCache::getKeyForTexture(const Texture2D* texture) const {
+    if (!texture) return "";
+    for (const auto& [key, t] : _textures)
+        if (t == texture) return key;
+    return "";
+}
+
 } // namespace engine

@@ -25,6 +25,9 @@ public:
     Texture2D* addImage(const Image& image, const std::string& key);
     // The texture loaded for that file name (or key), or null.
     Texture2D* getTextureForKey(const std::string& key) const;
+    // The key (resolved path, or the key given) a texture is kept under; "" when it is
+    // not in the cache.
+    std::string getKeyForTexture(const Texture2D* texture) const;
     void removeTexture(Texture2D* texture);
     void removeTextureForKey(const std::string& key);
     void removeAllTextures();

@@ -116,6 +116,24 @@ void Scheduler::resumeTarget(const void* target) {
         if (t->target == target) t->lastTime = _now;
 }
 
+std::vector<Scheduler::TimerInfo> Scheduler::pendingTimers() const {
+    std::vector<TimerInfo> out;
+    for (const Timer* t : _timers) {
+        if (t->removed && !t->rearmed) continue;
+        TimerInfo info;
+        info.target = t->target;
+        info.key = t->key;
+        info.interval = t->interval;
+        info.paused = _paused.count(t->target) != 0;
+        const double left = std::max(0.0, t->due - t->elapsed - (info.paused ? 0.0 : _now - t->lastTime));
+        info.due = info.paused ? left : _now + left;
+        if (t->repeat == REPEAT_FOREVER) info.repeat = REPEAT_FOREVER;
+        else info.repeat = t->repeat > t->timesRun ? t->repeat - t->timesRun : 0;
+        out.push_back(std::move(info));
+    }
+    return out;
+}
+
 bool Scheduler::isTargetPaused(const void* target) const { return _paused.count(target) != 0; }
 
 void Scheduler::update(float dt) {

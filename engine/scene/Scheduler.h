@@ -57,6 +57,19 @@ public:
     uint64_t getTickCount() const { return _ticks; }
     size_t timerCount() const { return _timers.size(); }
 
+    // ---- What is pending, for hosts that report on a run (a copy, in the order made) ----
+    // due: the engine time of the next run; for a paused target, the time it still has
+    // to wait once resumed. repeat: runs still to come after the next one.
+    struct TimerInfo {
+        const void* target = nullptr;
+        std::string key;
+        double due = 0;
+        double interval = 0;
+        unsigned repeat = 0;
+        bool paused = false;
+    };
+    std::vector<TimerInfo> pendingTimers() const;
+
     void setActionManager(ActionManager* actions) { _actions = actions; }
 
 private:

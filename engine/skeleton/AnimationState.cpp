@@ -69,6 +69,13 @@ TrackEntry* AnimationState::getCurrent(int index) const {
     return _tracks[index].front().get();
 }
 
+std::vector<const TrackEntry*> AnimationState::getQueued(int index) const {
+    std::vector<const TrackEntry*> out;
+    if (index < 0 || static_cast<size_t>(index) >= _tracks.size()) return out;
+    for (size_t i = 1; i < _tracks[index].size(); ++i) out.push_back(_tracks[index][i].get());
+    return out;
+}
+
 void AnimationState::clearTrack(int index) {
     if (index >= 0 && static_cast<size_t>(index) < _tracks.size()) _tracks[index].clear();
 }

@@ -63,6 +63,8 @@ public:
     TrackEntry* addAnimation(int track, const std::string& name, bool loop, float delay = 0);
     // The entry playing on the track; null when the track is empty.
     TrackEntry* getCurrent(int track) const;
+    // The entries queued after the current one, in the order they will play.
+    std::vector<const TrackEntry*> getQueued(int track) const;
     void clearTrack(int track);
     void clearTracks();
     int getTrackCount() const { return static_cast<int>(_tracks.size()); }

@@ -69,6 +69,7 @@ bool SkeletonNode::init() {
 
 bool SkeletonNode::initWithJsonFile(const std::string& json, const std::string& atlas, float scale) {
     if (!init()) return false;
+    _jsonFile = json;
     const FileInitializer& custom = fileInitializer();
     if (custom) custom(*this, json, atlas, scale);
     else defaultFileInitializer(*this, json, atlas, scale);

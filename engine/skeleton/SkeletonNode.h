@@ -54,6 +54,8 @@ public:
 
     SkeletonData* getSkeletonData() const { return _data; }
     bool hasSkeletonData() const { return _data != nullptr; }
+    // The JSON file the node was made from; "" for a node made from data.
+    const std::string& getJsonFile() const { return _jsonFile; }
     // Null for an empty node.
     Skeleton* getSkeleton() const { return _skeleton.get(); }
     AnimationState* getState() const { return _state.get(); }
@@ -106,6 +108,7 @@ private:
     std::unique_ptr<Skeleton> _skeleton;
     std::unique_ptr<AnimationState> _state;
     float _timeScale = 1.f;
+    std::string _jsonFile;
 };
 
 } // namespace engine

@@ -54,6 +54,9 @@ public:
     void setClock(std::function<std::time_t()> clock) { _clock = std::move(clock); }
 
     size_t size() const { return _values.size(); }
+    // Every stored value by key, in key order (for hosts that report on a run).
+    using StoredValue = std::variant<bool, int, float, std::string>;
+    const std::map<std::string, StoredValue>& allValues() const { return _values; }
     // Number of flushes since start-up (for tests of the write-then-flush rule).
     size_t flushCount() const { return _flushCount; }
 
@@ -64,7 +67,7 @@ private:
     bool keepAside(const std::string& path, std::string& reason);
     void pruneKeptAside();
     bool write();
-    using Stored = std::variant<bool, int, float, std::string>;
+    using Stored = StoredValue;
     std::map<std::string, Stored> _values;
     size_t _flushCount = 0;
     std::string _keptAside;

@@ -1,0 +1,178 @@
+#include "GameWindow.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "app/GameApp.h"
+#include "app/SceneTable.h"
+#include "engine/audio/AudioPlayer.h"
+#include "engine/base/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/SdlWindow.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/GLView.h"
+#include "engine/storage/SettingsStore.h"
+
+using namespace engine;
+
+namespace host {
+
+std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options) {
+    SdlWindow::Options o;
+    o.title = "Brisella";
+    o.size = options.size;
+    o.vsync = options.vsync;
+    std::unique_ptr<SdlWindow> sdl;
+    std::string why;
+    const bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER");
+    if (noDisplay) {
+        why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    } else {
+        // Without a window one line of our own says what is wrong; with one, the engine's
+        // lines are shown after all.
+        LogCapture quiet(true);
+        engineAppInit();
+        Application::getInstance()->initGLContextAttrs();
+        sdl = SdlWindow::create(o);
+        if (!sdl && !quiet.lines().empty()) {
+            why = quiet.lines().back();
+            if (size_t colon = why.find(": "); colon != std::string::npos) why = why.substr(colon + 2);
+        }
+        // A video driver without a screen would run the game where nobody sees it.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (sdl && driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+            sdl.reset();
+            why = std::string("only the \"") + driver + "\" video driver";
+        }
+        if (sdl)
+            for (const std::string& line : quiet.lines()) std::fprintf(stderr, "%s\n", line.c_str());
+    }
+    if (!sdl) {
+        std::fprintf(stderr,
+                     "brisella: no window can be opened (%s); run brisella-headless to play without one\n",
+                     why.empty() ? "no reason given" : why.c_str());
+        return nullptr;
+    }
+    std::unique_ptr<GameWindow> w(new GameWindow());
+    w->_window = sdl.get();
+    Director* director = Director::getInstance();
+    director->setEngineThread();
+    int pw = 0, ph = 0;
+    SDL_GetWindowSize(sdl->sdlWindow(), &pw, &ph);
+    GLView* view = GLView::createWithFrameSize("Brisella", Size(float(pw), float(ph)));
+    view->setContext(std::move(sdl));
+    director->setOpenGLView(view);
+
+    if (!options.mute && !AudioPlayer::getInstance()->useMixerBackend())
+        std::fprintf(stderr, "brisella: no sound device: the game runs silent\n");
+    if (!options.scene.empty()) {
+        const std::string name = options.scene;
+        GameApp::setFirstScene([name] { return createSceneNamed(name); });
+    }
+    if (options.fullscreen) w->setFullscreen(true);
+    return w;
+}
+
+GameWindow::~GameWindow() {
+    // Whatever the game wrote last is on disk before the window goes.
+    SettingsStore::getInstance().flush();
+    // The mixer closes before SDL does.
+    AudioPlayer::getInstance()->reset();
+    Director::destroyInstance();
+}
+
+void GameWindow::launch() {
+    if (_launched) return;
+    _launched = true;
+    Application::getInstance()->applicationDidFinishLaunching();
+}
+
+bool GameWindow::shouldQuit() const { return _window->shouldQuit(); }
+
+void GameWindow::setFullscreen(bool on) {
+    if (SDL_SetWindowFullscreen(_window->sdlWindow(), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) _fullscreen = on;
+    syncFrameSize();
+}
+
+void GameWindow::syncFrameSize() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(_window->sdlWindow(), &w, &h);
+    GLView* view = Director::getInstance()->getOpenGLView();
+    if (view && w > 0 && h > 0 && view->getFrameSize() != Size(float(w), float(h)))
+        view->setFrameSize(Size(float(w), float(h)));
+}
+
+void GameWindow::updateBackground() {
+    const bool background = _minimised || _focusLost;
+    if (background == _background || !_launched) return;
+    _background = background;
+    Application* app = Application::getInstance();
+    if (background) app->applicationDidEnterBackground();
+    else app->applicationWillEnterForeground();
+}
+
+void GameWindow::handleEvent(const SDL_Event& e) {
+    if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+        const SDL_Keycode k = e.key.keysym.sym;
+        if (k == SDLK_F11) {
+            setFullscreen(!_fullscreen);
+            return;
+        }
+        if (k == SDLK_q && (e.key.keysym.mod & KMOD_CTRL)) {
+            _window->requestQuit();
+            return;
+        }
+    }
+    if (e.type == SDL_KEYUP && (e.key.keysym.sym == SDLK_F11 ||
+                                (e.key.keysym.sym == SDLK_q && (e.key.keysym.mod & KMOD_CTRL))))
+        return;
+    if (e.type == SDL_WINDOWEVENT && e.window.windowID == SDL_GetWindowID(_window->sdlWindow())) {
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED: _minimised = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: _minimised = false; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: _focusLost = true; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: _focusLost = false; break;
+        default: break;
+        }
+        updateBackground();
+    }
+    _window->handleEvent(e);
+}
+
+bool GameWindow::frame(float dt) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handleEvent(event);
+    if (_window->shouldQuit()) return false;
+    syncFrameSize();
+    Director::getInstance()->mainLoop(dt);
+    return true;
+}
+
+void GameWindow::run(unsigned long long maxFrames) {
+    using clock = std::chrono::steady_clock;
+    Director* director = Director::getInstance();
+    auto last = clock::now();
+    auto next = last;
+    for (unsigned long long n = 0; maxFrames == 0 || n < maxFrames; ++n) {
+        const auto now = clock::now();
+        double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        // Long stalls (a dragged window) do not fast-forward the game.
+        if (dt > 0.1) dt = 0.1;
+        if (!frame(static_cast<float>(dt))) break;
+        // With vsync the swap has waited already; otherwise sleep to the next frame's time.
+        const auto interval = std::chrono::duration_cast<clock::duration>(
+            std::chrono::duration<double>(director->getAnimationInterval()));
+        next += interval;
+        const auto after = clock::now();
+        if (next > after) std::this_thread::sleep_until(next);
+        else next = after;
+    }
+}
+
+} // namespace host

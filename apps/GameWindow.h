@@ -1,0 +1,67 @@
+// The windowed game as a family plays it: an SDL2 window whose whole area shows the
+// design frame (stretched, nothing cut, no borders) at any size, mouse and fingers as
+// touches, Escape and Backspace as the back key, F11 for fullscreen, Ctrl+Q or closing
+// the window to end, losing focus or being minimised as going to the background, and
+// real sound through SDL2_mixer. Everything runs on the thread that opened it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/base/Types.h"
+
+union SDL_Event;
+
+namespace engine {
+class SdlWindow;
+}
+
+namespace host {
+
+struct WindowOptions {
+    engine::Size size{1024, 768};
+    bool fullscreen = false;
+    bool mute = false;
+    // Scene by name (the scene table) opened after launch; "" for the game's own first scene.
+    std::string scene;
+    bool vsync = true;
+};
+
+class GameWindow {
+public:
+    // The window, with the director's view and the sound set up; null with one line on
+    // stderr saying why (no display, no GL ES 2).
+    static std::unique_ptr<GameWindow> open(const WindowOptions& options);
+    // Flushes the settings and ends the engine (the mixer before SDL).
+    ~GameWindow();
+
+    // Runs the game's launch.
+    void launch();
+    // Handles pending events and runs one frame of dt seconds; false once the game
+    // should end (the frame is then not run).
+    bool frame(float dt);
+    // frame() in real time until the game ends, or for maxFrames frames when not 0. No
+    // busy loop: each frame waits for vsync or sleeps to the next 1/60 s.
+    void run(unsigned long long maxFrames = 0);
+
+    // One event as the loop would handle it.
+    void handleEvent(const SDL_Event& event);
+    void setFullscreen(bool on);
+    bool isFullscreen() const { return _fullscreen; }
+    bool inBackground() const { return _background; }
+    bool shouldQuit() const;
+    engine::SdlWindow* window() const { return _window; }
+
+private:
+    GameWindow() = default;
+    void updateBackground();
+    void syncFrameSize();
+    engine::SdlWindow* _window = nullptr;  // owned by the director's view
+    bool _fullscreen = false;
+    bool _minimised = false;
+    bool _focusLost = false;
+    bool _background = false;
+    bool _launched = false;
+};
+
+} // namespace host

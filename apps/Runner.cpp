@@ -1,0 +1,164 @@
+#include "Runner.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "EmbeddedJvm.h"
+#include "HostSetup.h"
+#include "RunnerDump.h"
+#include "app/GameApp.h"
+#include "app/Natives.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/platform/Application.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
+#include "engine/storage/SettingsStore.h"
+
+namespace fs = std::filesystem;
+
+namespace runner {
+namespace {
+constexpr const char* kName = "brisella-headless";
+
+std::string outPath(const Options& o, const std::string& name) {
+    fs::path p(name);
+    return p.is_absolute() ? p.string() : (fs::path(o.out) / p).string();
+}
+
+void makeParent(const std::string& path) {
+    std::error_code ec;
+    if (fs::path(path).has_parent_path()) fs::create_directories(fs::path(path).parent_path(), ec);
+}
+
+bool writeDump(const std::string& path, const engine::LogCapture& log) {
+    makeParent(path);
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << makeDump(log.lines()).dump(1, ' ') << '\n';
+    return static_cast<bool>(f.flush());
+}
+
+bool writeShot(const std::string& path, engine::Image* image) {
+    makeParent(path);
+    return image && image->saveToPath(path, false);
+}
+
+// A folder of its own under the system's temporary folder; "" when none can be made.
+std::string makeTempDataDir() {
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "brisella-run-XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
+}
+
+// Input, natives and the app's hooks, given to the game before the frame runs.
+void before(const FrameEvent& e, engine::HeadlessHost& host, engine::Application* app) {
+    using K = FrameEvent::Kind;
+    constexpr auto design = engine::HeadlessHost::Coords::Design;
+    switch (e.kind) {
+    case K::TouchDown: host.touchBegin(e.point, design, e.id); break;
+    case K::TouchMove: host.touchMove(e.point, design, e.id); break;
+    case K::TouchUp: host.touchEnd(e.point, design, e.id); break;
+    case K::KeyPress: host.keyPress(e.key); break;
+    case K::KeyRelease: host.keyRelease(e.key); break;
+    case K::Background: app->applicationDidEnterBackground(); break;
+    case K::Foreground: app->applicationWillEnterForeground(); break;
+    case K::Native:
+        if (host::embeddedJvmRunning()) {
+            if (!host::callNativeFromJava(e.native, e.args))
+                engine::logError("%s: step %zu: the native %s could not be called", kName, e.step, e.native.c_str());
+        } else if (const natives::NativeEntry* n = natives::findNative(e.native)) {
+            n->call(e.args);
+        }
+        break;
+    default: break;
+    }
+}
+} // namespace
+
+int run(const Options& o) {
+    std::error_code ec;
+    std::string data = o.data;
+    const bool tempData = data.empty();
+    if (tempData) data = makeTempDataDir();
+    if (data.empty() || (fs::create_directories(data, ec), !fs::is_directory(data))) {
+        std::fprintf(stderr, "%s: the settings folder %s cannot be made\n", kName, data.c_str());
+        return 1;
+    }
+    engine::FileUtils::getInstance().setWritablePath(data);
+    engine::SettingsStore::getInstance().reload();
+    fs::create_directories(o.out, ec);
+
+    if (o.random) engine::Random::script(*o.random);
+    if (o.seed) engine::Random::seed(*o.seed);
+    else if (o.random) engine::Random::seed(0);
+
+    int code = 0;
+    {
+        engine::LogCapture log(!o.verbose);
+        engine::HeadlessHost host(o.host);
+        if (o.jvm) {
+            if (!host::startEmbeddedJvm(host::findJavaJar())) return 1;
+        } else {
+            engineAppInit();
+        }
+        engine::Application* app = engine::Application::getInstance();
+        app->initGLContextAttrs();
+        if (o.firstScene) GameApp::setFirstScene(o.firstScene);
+        app->applicationDidFinishLaunching();
+        engine::Director* director = engine::Director::getInstance();
+
+        static const std::vector<FrameEvent> none;
+        uint64_t frame = 0;
+        bool quit = false;
+        while (frame < o.frames && !quit) {
+            ++frame;
+            auto it = o.script.frames.find(frame);
+            const std::vector<FrameEvent>& events = it == o.script.frames.end() ? none : it->second;
+            bool shot = false;
+            for (const FrameEvent& e : events) {
+                if (!e.afterFrame()) before(e, host, app);
+                shot = shot || e.kind == FrameEvent::Kind::Shot;
+            }
+            if (shot && director->getRenderer()) director->getRenderer()->requestFrameCapture();
+            host.step(1);
+            std::unique_ptr<engine::Image> image;
+            if (shot && director->getRenderer()) image = director->getRenderer()->takeCapturedFrame();
+            for (const FrameEvent& e : events) {
+                if (e.kind == FrameEvent::Kind::Shot) {
+                    const std::string path = outPath(o, e.file);
+                    if (!writeShot(path, image.get()))
+                        engine::logError("%s: step %zu: the shot could not be saved to %s", kName, e.step, path.c_str());
+                } else if (e.kind == FrameEvent::Kind::Dump) {
+                    const std::string path = outPath(o, e.file);
+                    if (!writeDump(path, log))
+                        engine::logError("%s: step %zu: the dump could not be written to %s", kName, e.step, path.c_str());
+                } else if (e.kind == FrameEvent::Kind::Quit) {
+                    quit = true;
+                }
+            }
+        }
+        // As when the window closes: what the game wrote last is on disk.
+        engine::SettingsStore::getInstance().flush();
+
+        const std::vector<std::string> problems = log.problems();
+        std::printf("%s: ran %llu frames (%.3f s of game time) %s\n", kName, static_cast<unsigned long long>(frame),
+                    frameTime(frame), host.hasGL() ? "drawing through EGL" : "without drawing");
+        if (!problems.empty()) {
+            std::printf("%s: %zu warning or error lines:\n", kName, problems.size());
+            for (const std::string& line : problems) std::printf("  %s\n", line.c_str());
+            code = 1;
+        }
+    }
+    if (tempData) fs::remove_all(data, ec);
+    std::fflush(stdout);
+    return code;
+}
+
+} // namespace runner

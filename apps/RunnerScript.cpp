@@ -1,0 +1,254 @@
+#include "RunnerScript.h"
+
+#include <cmath>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Natives.h"
+
+namespace runner {
+namespace {
+using json = nlohmann::json;
+
+// Every kind of step and the other members it may have.
+const std::map<std::string, std::set<std::string>>& stepKinds() {
+    static const std::map<std::string, std::set<std::string>> kinds = {
+        {"touch", {"x", "y", "id"}}, {"tap", {"id"}},     {"drag", {"over", "id"}},
+        {"key", {"action"}},         {"shot", {}},        {"dump", {}},
+        {"background", {}},          {"foreground", {}},  {"native", {"args"}},
+        {"quit", {}},
+    };
+    return kinds;
+}
+
+// A day of game time; a drag of ten minutes. Beyond that a script is surely mistyped, and
+// its frames would not fit in memory.
+constexpr double kLongestRun = 86400;
+constexpr double kLongestDrag = 600;
+
+struct Fault {
+    std::string what;
+};
+
+bool isNumber(const json& v) { return v.is_number() && std::isfinite(v.get<double>()); }
+
+engine::Vec2 pointOf(const json& v, const char* what) {
+    if (!v.is_array() || v.size() != 2 || !isNumber(v[0]) || !isNumber(v[1]))
+        throw Fault{std::string(what) + " must be [X, Y], two numbers"};
+    return engine::Vec2(v[0].get<float>(), v[1].get<float>());
+}
+
+int touchId(const json& step) {
+    if (!step.contains("id")) return 0;
+    const json& v = step["id"];
+    if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 1000)
+        throw Fault{"\"id\" must be a whole number from 0 to 1000"};
+    return v.get<int>();
+}
+
+std::string fileName(const json& v, const char* kind, const char* ending) {
+    if (!v.is_string() || v.get<std::string>().empty())
+        throw Fault{std::string("\"") + kind + "\" must be a file name"};
+    std::string name = v.get<std::string>();
+    if (ending && (name.size() < 5 || name.compare(name.size() - 4, 4, ending) != 0))
+        throw Fault{std::string("\"") + kind + "\" must name a " + ending + " file"};
+    return name;
+}
+
+// The point a fraction f of the way along the polyline.
+engine::Vec2 alongPolyline(const std::vector<engine::Vec2>& points, double f) {
+    double total = 0;
+    for (size_t i = 1; i < points.size(); ++i) total += (points[i] - points[i - 1]).length();
+    if (total <= 0) return points.front();
+    double want = f * total;
+    for (size_t i = 1; i < points.size(); ++i) {
+        double seg = (points[i] - points[i - 1]).length();
+        if (want <= seg || i + 1 == points.size()) {
+            float t = seg > 0 ? static_cast<float>(std::min(1.0, want / seg)) : 1.f;
+            return points[i - 1] + (points[i] - points[i - 1]) * t;
+        }
+        want -= seg;
+    }
+    return points.back();
+}
+
+void add(Script& script, uint64_t frame, FrameEvent event) {
+    script.frames[frame].push_back(std::move(event));
+    if (frame > script.lastFrame) script.lastFrame = frame;
+}
+
+void parseStep(const json& step, size_t index, Script& script) {
+    if (!step.is_object()) throw Fault{"a step must be an object"};
+    if (!step.contains("at")) throw Fault{"\"at\" is missing"};
+    if (!isNumber(step["at"]) || step["at"].get<double>() < 0 || step["at"].get<double>() > kLongestRun)
+        throw Fault{"\"at\" must be a number of seconds from 0 to 86400"};
+    std::string kind;
+    if (step.contains("note") && !step["note"].is_string()) throw Fault{"\"note\" must be a string"};
+    for (const auto& [key, value] : step.items()) {
+        if (key == "at" || key == "note") continue;
+        if (stepKinds().count(key)) {
+            if (!kind.empty()) throw Fault{"a step does one thing: both \"" + kind + "\" and \"" + key + "\""};
+            kind = key;
+        }
+    }
+    if (kind.empty()) throw Fault{"no action: a step needs one of touch, tap, drag, key, shot, dump, background, "
+                                  "foreground, native, quit"};
+    const std::set<std::string>& allowed = stepKinds().at(kind);
+    for (const auto& [key, value] : step.items())
+        if (key != "at" && key != "note" && key != kind && !allowed.count(key))
+            throw Fault{"\"" + key + "\" is not a member of a \"" + kind + "\" step"};
+
+    const uint64_t frame = firstFrameAtOrAfter(step["at"].get<double>());
+    const json& v = step[kind];
+    FrameEvent e;
+    e.step = index;
+    using K = FrameEvent::Kind;
+    if (kind == "touch") {
+        if (v == "down") e.kind = K::TouchDown;
+        else if (v == "move") e.kind = K::TouchMove;
+        else if (v == "up") e.kind = K::TouchUp;
+        else throw Fault{"\"touch\" must be \"down\", \"move\" or \"up\""};
+        if (!step.contains("x") || !step.contains("y") || !isNumber(step["x"]) || !isNumber(step["y"]))
+            throw Fault{"a touch needs numbers \"x\" and \"y\""};
+        e.point = engine::Vec2(step["x"].get<float>(), step["y"].get<float>());
+        e.id = touchId(step);
+        add(script, frame, e);
+    } else if (kind == "tap") {
+        e.point = pointOf(v, "\"tap\"");
+        e.id = touchId(step);
+        e.kind = K::TouchDown;
+        add(script, frame, e);
+        e.kind = K::TouchUp;
+        add(script, frame + 1, e);
+    } else if (kind == "drag") {
+        if (!v.is_array() || v.size() < 2) throw Fault{"\"drag\" must be a list of at least two [X, Y] points"};
+        std::vector<engine::Vec2> points;
+        for (const json& p : v) points.push_back(pointOf(p, "each point of \"drag\""));
+        if (!step.contains("over") || !isNumber(step["over"]) || step["over"].get<double>() <= 0 ||
+            step["over"].get<double>() > kLongestDrag)
+            throw Fault{"a drag needs \"over\", its length in seconds (more than 0, at most 600)"};
+        const uint64_t moves = std::max<uint64_t>(1, std::llround(step["over"].get<double>() * 60.0));
+        e.id = touchId(step);
+        e.kind = K::TouchDown;
+        e.point = points.front();
+        add(script, frame, e);
+        e.kind = K::TouchMove;
+        for (uint64_t i = 1; i <= moves; ++i) {
+            e.point = alongPolyline(points, static_cast<double>(i) / static_cast<double>(moves));
+            add(script, frame + i, e);
+        }
+        e.kind = K::TouchUp;
+        e.point = points.back();
+        add(script, frame + moves + 1, e);
+    } else if (kind == "key") {
+        if (!v.is_string() || keyNamed(v.get<std::string>()) == engine::KeyCode::KEY_NONE)
+            throw Fault{"\"key\" must name a key (\"back\", \"menu\", \"enter\", \"space\", \"a\" .. \"z\", ...)"};
+        e.key = keyNamed(v.get<std::string>());
+        std::string action = "both";
+        if (step.contains("action")) {
+            if (!step["action"].is_string()) throw Fault{"\"action\" must be \"press\", \"release\" or \"both\""};
+            action = step["action"].get<std::string>();
+        }
+        if (action == "press" || action == "both") {
+            e.kind = K::KeyPress;
+            add(script, frame, e);
+        }
+        if (action == "release" || action == "both") {
+            e.kind = K::KeyRelease;
+            add(script, action == "both" ? frame + 1 : frame, e);
+        }
+        if (action != "press" && action != "release" && action != "both")
+            throw Fault{"\"action\" must be \"press\", \"release\" or \"both\""};
+    } else if (kind == "shot") {
+        e.kind = K::Shot;
+        e.file = fileName(v, "shot", ".png");
+        if (!script.firstShotStep) script.firstShotStep = index;
+        add(script, frame, e);
+    } else if (kind == "dump") {
+        e.kind = K::Dump;
+        e.file = fileName(v, "dump", nullptr);
+        add(script, frame, e);
+    } else if (kind == "background" || kind == "foreground" || kind == "quit") {
+        if (v != true) throw Fault{"\"" + kind + "\" must be true"};
+        e.kind = kind == "background" ? K::Background : kind == "foreground" ? K::Foreground : K::Quit;
+        add(script, frame, e);
+    } else if (kind == "native") {
+        if (!v.is_string()) throw Fault{"\"native\" must be the name of a native method"};
+        const natives::NativeEntry* entry = natives::findNative(v.get<std::string>());
+        if (!entry) {
+            std::string names;
+            for (const auto& n : natives::nativeTable()) names += std::string(names.empty() ? "" : ", ") + n.name;
+            throw Fault{"no native \"" + v.get<std::string>() + "\" (there are " + names + ")"};
+        }
+        if (step.contains("args")) {
+            if (!step["args"].is_array()) throw Fault{"\"args\" must be a list of strings"};
+            for (const json& a : step["args"]) {
+                if (!a.is_string()) throw Fault{"\"args\" must be a list of strings"};
+                e.args.push_back(a.get<std::string>());
+            }
+        }
+        if (e.args.size() != entry->argCount)
+            throw Fault{"\"" + std::string(entry->name) + "\" takes " + std::to_string(entry->argCount) +
+                        " argument" + (entry->argCount == 1 ? "" : "s") + ", not " + std::to_string(e.args.size())};
+        e.kind = K::Native;
+        e.native = entry->name;
+        add(script, frame, e);
+    }
+}
+} // namespace
+
+uint64_t firstFrameAtOrAfter(double seconds) {
+    // A little slack so that "at": 0.5 is frame 30, whatever 0.5 * 60 rounds to.
+    const double f = std::ceil(seconds * 60.0 - 1e-6);
+    if (!(f >= 1)) return 1;
+    return f > 1e15 ? static_cast<uint64_t>(1e15) : static_cast<uint64_t>(f);
+}
+
+std::optional<Script> parseScript(const std::string& text, std::string& error) {
+    json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        error = "not JSON";
+        try {
+            json again = json::parse(text);
+            (void)again;
+        } catch (const json::parse_error& e) {
+            error = std::string("not JSON: ") + e.what();
+        }
+        return std::nullopt;
+    }
+    if (!doc.is_array()) {
+        error = "the script must be a JSON array of steps";
+        return std::nullopt;
+    }
+    Script script;
+    for (size_t i = 0; i < doc.size(); ++i) {
+        try {
+            parseStep(doc[i], i, script);
+        } catch (const Fault& f) {
+            error = "step " + std::to_string(i) + ": " + f.what;
+            return std::nullopt;
+        } catch (const json::exception& e) {
+            error = "step " + std::to_string(i) + ": " + e.what();
+            return std::nullopt;
+        }
+    }
+    return script;
+}
+
+engine::KeyCode keyNamed(const std::string& name) {
+    using engine::KeyCode;
+    static const std::map<std::string, KeyCode> named = {
+        {"back", KeyCode::KEY_BACK},        {"escape", KeyCode::KEY_BACK},     {"backspace", KeyCode::KEY_BACKSPACE},
+        {"tab", KeyCode::KEY_TAB},          {"enter", KeyCode::KEY_ENTER},     {"space", KeyCode::KEY_SPACE},
+        {"left", KeyCode::KEY_LEFT_ARROW},  {"right", KeyCode::KEY_RIGHT_ARROW}, {"up", KeyCode::KEY_UP_ARROW},
+        {"down", KeyCode::KEY_DOWN_ARROW},  {"menu", KeyCode::KEY_MENU},       {"f1", KeyCode::KEY_F1},
+        {"pause", KeyCode::KEY_PAUSE},
+    };
+    if (auto it = named.find(name); it != named.end()) return it->second;
+    if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') return KeyCode(int(KeyCode::KEY_A) + (name[0] - 'a'));
+    if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') return KeyCode(int(KeyCode::KEY_0) + (name[0] - '0'));
+    return KeyCode::KEY_NONE;
+}
+
+} // namespace runner

@@ -1,0 +1,50 @@
+// The headless runner's script: a JSON array of steps, each run in the first frame whose
+// game time is at or after its "at". Parsing checks every step before the game starts and
+// turns the steps into what happens in each frame.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/Types.h"
+#include "engine/input/Event.h"
+
+namespace runner {
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
+// Frame n (counted from 1) moves the game clock to n / 60 s.
+uint64_t firstFrameAtOrAfter(double seconds);
+inline double frameTime(uint64_t frame) { return static_cast<double>(frame) / 60.0; }
+
+// One thing done in a frame. Input, natives and the app hooks go in before the frame
+// runs; shots, dumps and quitting happen after it has run (and been drawn).
+struct FrameEvent {
+    enum class Kind { TouchDown, TouchMove, TouchUp, KeyPress, KeyRelease, Background, Foreground, Native, Shot, Dump, Quit };
+    Kind kind = Kind::Quit;
+    size_t step = 0;  // the step it comes from
+    engine::Vec2 point;
+    int id = 0;
+    engine::KeyCode key = engine::KeyCode::KEY_NONE;
+    std::string file;  // shot and dump
+    std::string native;
+    std::vector<std::string> args;
+    bool afterFrame() const { return kind == Kind::Shot || kind == Kind::Dump || kind == Kind::Quit; }
+};
+
+struct Script {
+    std::map<uint64_t, std::vector<FrameEvent>> frames;  // by frame, in step order
+    uint64_t lastFrame = 0;  // the last frame a step uses; 0 with no steps
+    std::optional<size_t> firstShotStep;  // for refusing shots without --gl
+};
+
+// The script, or nothing with a message naming the step (counted from 0) and the fault.
+std::optional<Script> parseScript(const std::string& text, std::string& error);
+
+// "back", "menu", "a", "7", ... as the engine's key code; KEY_NONE for an unknown name.
+engine::KeyCode keyNamed(const std::string& name);
+
+} // namespace runner

@@ -1,0 +1,143 @@
+// The runner program as a tester uses it: arguments and scripts it refuses (exit code 2,
+// with what is wrong), runs that fail on warning lines (exit code 1, the lines printed),
+// and runs that repeat exactly with the same random values.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "EngineTest.h"
+
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string output;  // stdout and stderr
+};
+
+Result program(const std::string& command) {
+    Result r;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+    const int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+const std::string kAssets = std::string("BRISELLA_ASSETS=") + BRISELLA_ASSETS_FOR_PROGRAMS + " ";
+
+Result runner(const std::string& args) { return program(kAssets + BRISELLA_HEADLESS + " " + args + " 2>&1"); }
+Result window(const std::string& args, const std::string& env = "") {
+    return program(kAssets + env + " " + BRISELLA_WINDOW + " " + args + " 2>&1");
+}
+
+class RunnerProgram : public ::testing::Test {
+protected:
+    void SetUp() override { _dir = enginetest::makeTempDir(); }
+    void TearDown() override { enginetest::removeTree(_dir); }
+    std::string script(const std::string& name, const std::string& text) {
+        enginetest::writeFile(_dir + "/" + name, text);
+        return _dir + "/" + name;
+    }
+    std::string _dir;
+};
+
+TEST_F(RunnerProgram, BadArgumentsAndScriptsAreRefusedBeforeTheGameStarts) {
+    const std::string malformed = script("malformed.json", R"([{"at": 0, "dump": "d.json"}, {"at": 1, "tap": "here"}])");
+    const std::string shot = script("shot.json", R"([{"at": 0, "shot": "s.png"}])");
+    const struct {
+        std::string args;
+        const char* message;
+    } cases[] = {
+        {"--frames abc", "--frames needs a whole number from 0, not \"abc\""},
+        {"--frames -1", "--frames needs a whole number"},
+        {"--frames 12x", "--frames needs a whole number"},
+        {"--frames", "--frames needs a value"},
+        {"--until soon", "--until needs seconds"},
+        {"--until -1", "--until needs seconds"},
+        {"--size 1024", "--size needs WIDTHxHEIGHT"},
+        {"--size 0x768", "--size needs WIDTHxHEIGHT"},
+        {"--scene attic", "no scene \"attic\"; there are splash, main, hidden"},
+        {"--random 1,,2", "--random needs comma-separated whole numbers"},
+        {"--random 4294967296", "--random needs comma-separated whole numbers"},
+        {"--seed one", "--seed needs a whole number"},
+        {"--until 1 --frames 2", "give one"},
+        {"--fly", "unknown argument \"--fly\""},
+        {"--script " + _dir + "/none.json", "cannot be read"},
+        {"--script " + malformed, "step 1: \"tap\" must be [X, Y], two numbers"},
+        {"--script " + shot, "step 0: a shot needs --gl"},
+    };
+    for (const auto& c : cases) {
+        Result r = runner(c.args);
+        EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << c.args << "\n" << r.output;
+        EXPECT_EQ(r.output.find("ran "), std::string::npos) << c.args << ": the game ran";
+    }
+    Result help = runner("--help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.output.find("--script FILE"), std::string::npos);
+}
+
+TEST_F(RunnerProgram, WarningLinesFailTheRunAndArePrinted) {
+    enginetest::writeFile(_dir + "/not-a-folder", "x");
+    const std::string s = script("dump.json", R"([{"at": 0.1, "dump": "d.json"}])");
+    Result r = runner("--scene main --script " + s + " --out " + _dir + "/not-a-folder");
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("warning or error lines:"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("step 0: the dump could not be written"), std::string::npos) << r.output;
+}
+
+TEST_F(RunnerProgram, TheSameSeedGivesTheSameDumpByteForByte) {
+    const std::string s = script("steps.json", R"([
+        {"at": 0.2, "tap": [512, 384]},
+        {"at": 0.5, "drag": [[200, 200], [600, 300]], "over": 0.3},
+        {"at": 1.2, "key": "back"},
+        {"at": 1.5, "dump": "d.json"}
+    ])");
+    for (const char* run : {"a", "b"}) {
+        Result r = runner("--scene main --seed 9 --random 5,6 --script " + s + " --out " + _dir + "/" + run);
+        ASSERT_EQ(r.code, 0) << r.output;
+    }
+    const std::string a = enginetest::readFile(_dir + "/a/d.json");
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(a, enginetest::readFile(_dir + "/b/d.json"));
+}
+
+TEST_F(RunnerProgram, StopsAtTheTimeAsked) {
+    EXPECT_NE(runner("--frames 7").output.find("ran 7 frames (0.117 s of game time)"), std::string::npos);
+    EXPECT_NE(runner("--until 0.5").output.find("ran 30 frames"), std::string::npos);
+    const std::string s = script("late.json", R"([{"at": 2, "dump": "d.json"}])");
+    // One second after the last step.
+    EXPECT_NE(runner("--script " + s + " --out " + _dir).output.find("ran 180 frames"), std::string::npos);
+}
+
+TEST_F(RunnerProgram, TheWindowChecksItsNumbersAndNeedsADisplay) {
+    Result bad = window("--frames abc");
+    EXPECT_EQ(bad.code, 2) << bad.output;
+    EXPECT_NE(bad.output.find("--frames needs a whole number from 1, not \"abc\""), std::string::npos) << bad.output;
+    EXPECT_EQ(window("--size big").code, 2);
+    EXPECT_EQ(window("--scene attic").code, 2);
+    EXPECT_EQ(window("--help").code, 0);
+
+    Result none = window("--frames 5", "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11");
+    EXPECT_EQ(none.code, 1) << none.output;
+    EXPECT_NE(none.output.find("brisella: no window can be opened"), std::string::npos) << none.output;
+    EXPECT_EQ(std::count(none.output.begin(), none.output.end(), '\n'), 1) << "one line: " << none.output;
+}
+
+TEST_F(RunnerProgram, TheWindowPlaysAndEndsCleanly) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under xvfb-run)";
+    Result r = window("--frames 20 --mute --size 640x480 --scene main --data " + _dir + "/data");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(_dir + "/data/settings.json")) << "settings flushed at the end";
+}
+
+} // namespace
