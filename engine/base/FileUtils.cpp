@@ -129,7 +129,10 @@ bool FileUtils::writeFileAtomically(const std::string& name, const void* data, s
         return false;
     }
     std::error_code ec;
-    fs::create_directories(_writablePath, ec);
+    if (!fs::create_directories(_writablePath, ec) && ec) {
+        logError("cannot write \"%s\": its folder cannot be made (%s)", target.c_str(), ec.message().c_str());
+        return false;
+    }
     // A name of its own for every write, so that two writers never replace each other's
     // half-written file. The write holds a lock on it until the rename is done: a file
     // aside that nobody holds is what a crash left (see removeStaleTemporaryFiles).

@@ -20,6 +20,7 @@ A failed segment prints the runner command that plays it again (the scripts stay
 
 import argparse
 import json
+import math
 import os
 import random
 import re
@@ -262,7 +263,8 @@ def run_segment(args, index, scene, seed, duration, work):
     if stats["dumps"] < int(duration / args.dump_every) and proc.returncode == 0:
         problems.append("only %d of %d dumps were written" % (stats["dumps"], int(duration / args.dump_every)))
     growth_kb = check_memory(samples, args.max_growth_mb, problems)
-    game_time, seen, changes, longest_off = stats["time"], stats["seen"], stats["changes"], stats["longest_off"]
+    seen, changes, longest_off = stats["seen"], stats["changes"], stats["longest_off"]
+    game_time = duration if proc.returncode == 0 else stats["time"]
     return {
         "scene": scene, "seed": seed, "game_time": game_time, "wall": wall, "counts": counts, "seen": seen,
         "changes": changes, "peak_kb": peak, "growth_kb": growth_kb, "samples": len(samples),
@@ -349,8 +351,10 @@ def main():
         ap.error("--runner is needed")
 
     scenes = scene_names(args.runner)
+    # Whole dump intervals per segment, and at least the game time asked for in all.
     segment = args.segment or max(args.game_time / len(scenes), 5.0)
-    count = max(len(scenes), int(round(args.game_time / segment)))
+    segment = math.ceil(segment / args.dump_every - 1e-9) * args.dump_every
+    count = max(len(scenes), math.ceil(args.game_time / segment - 1e-9))
     os.makedirs(args.work, exist_ok=True)
     args.data = os.path.join(args.work, "data")
     shutil.rmtree(args.data, ignore_errors=True)

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <csignal>
 #include <set>
@@ -266,6 +267,36 @@ TEST_F(StorageTest, CleaningUpWhileAnotherWriterFlushesNeverBreaksItsWrite) {
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(readFile(files.getWritablePath() + "settings.json"), text);
     EXPECT_EQ(filesIn(files.getWritablePath()), (std::set<std::string>{"settings.json"}));
+}
+
+TEST_F(StorageTest, AWriteThatCannotBeMadeSaysWhyAndLeavesNothingBehind) {
+    auto& files = FileUtils::getInstance();
+    const std::string dir = files.getWritablePath();
+    struct Case {
+        const char* what;
+        std::string writable;           // the writable folder for the case
+        std::function<void()> arrange;  // what stands in the way
+        const char* line;
+    };
+    const Case cases[] = {
+        {"a file where the folder should be", tempDir() + "blocked/sub/", [&] { writeFile(tempDir() + "blocked", "x"); },
+         "its folder cannot be made (Not a directory)"},
+        {"a folder where the file should be", dir, [&] { std::filesystem::create_directories(dir + "settings.json/x"); },
+         "cannot replace \"" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectProblem(c.line);
+        c.arrange();
+        files.setWritablePath(c.writable);
+        logs().clear();
+        EXPECT_FALSE(files.writeFileAtomically("settings.json", "{}", 2));
+        ASSERT_EQ(logs().problems().size(), 1u);
+        EXPECT_NE(logs().problems()[0].find(c.line), std::string::npos) << logs().problems()[0];
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(c.writable, ec))
+            EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+    }
 }
 
 TEST_F(StorageTest, TwoWritersAtOnceNeverBreakTheFile) {
