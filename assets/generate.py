@@ -115,10 +115,19 @@ def main():
 
     t0 = time.time()
     out = opts.out
-    # Start from an empty folder so that a renamed asset leaves nothing stale behind.
-    if os.path.isdir(out):
-        shutil.rmtree(out)
-    os.makedirs(out)
+    # Start from an empty folder so that a renamed asset leaves nothing stale behind. The
+    # folder is also the assets directory's build folder: CMake's own files there stay
+    # (the install rules, which packaging reads, are among them).
+    cmake_own = {"CMakeFiles", "cmake_install.cmake", "CTestTestfile.cmake", "Makefile"}
+    os.makedirs(out, exist_ok=True)
+    for name in os.listdir(out):
+        path = os.path.join(out, name)
+        if name in cmake_own:
+            continue
+        if os.path.isdir(path) and not os.path.islink(path):
+            shutil.rmtree(path)
+        else:
+            os.remove(path)
     tools = {"espeak": opts.espeak, "sox": opts.sox, "lame": opts.lame}
 
     jobs = max(1, opts.jobs)
