@@ -135,11 +135,11 @@ bool FileUtils::writeFileAtomically(const std::string& name, const void* data, s
     }
     // A name of its own for every write, so that two writers never replace each other's
     // half-written file. The write holds a lock on it until the rename is done: a file
-    // aside that nobody holds is what a crash left (see removeStaleTemporaryFiles).
+    // aside that nobody holds is what a crash left (see removeStaleTemporaryFiles). A
+    // clean-up may take a new file for a leftover in the moment between its making and
+    // its lock; the write then finds it unlinked and takes another name.
     std::string aside;
     int fd = -1;
-    // A clean-up may take a new file for a leftover in the moment between its making and
-    // its lock; the write then sees it unlinked and takes another name.
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         std::string pattern = target + kTemporarySuffix + "XXXXXX";
         std::vector<char> asideName(pattern.begin(), pattern.end());
@@ -209,7 +209,7 @@ size_t FileUtils::removeStaleTemporaryFiles(const std::string& name) const {
         int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) continue;
         struct stat st{};
-        // Held: a write in progress, in this process or another.
+        // A write in progress (in this process or another) holds its file: that one stays.
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             // Gone already: a write that finished renamed it.
             if (::unlink(path.c_str()) == 0)
