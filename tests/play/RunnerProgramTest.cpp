@@ -102,8 +102,11 @@ TEST_F(RunnerProgram, TheSameSeedGivesTheSameDumpByteForByte) {
         {"at": 1.2, "key": "back"},
         {"at": 1.5, "dump": "d.json"}
     ])");
+    // The same fresh settings folder for both, so that no path in the log differs.
     for (const char* run : {"a", "b"}) {
-        Result r = runner("--scene main --seed 9 --random 5,6 --script " + s + " --out " + _dir + "/" + run);
+        enginetest::removeTree(_dir + "/data");
+        Result r = runner("--scene main --seed 9 --random 5,6 --script " + s + " --data " + _dir + "/data --out " +
+                          _dir + "/" + run);
         ASSERT_EQ(r.code, 0) << r.output;
     }
     const std::string a = enginetest::readFile(_dir + "/a/d.json");

@@ -4,6 +4,7 @@
 #include "EngineTest.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Scheduler.h"
 
 using namespace engine;
 
@@ -93,6 +94,42 @@ TEST_F(SchedulerTest, TimersOfANodeOutsideTheSceneWaitWithoutCounting) {
     step(1);
     EXPECT_EQ(loose->runs, 1);
     loose->release();
+}
+
+// What a host reports of the pending timers: when each runs next, and what is left of it.
+TEST_F(SchedulerTest, PendingTimersSayWhenTheyRunNext) {
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    step(30); // 0.5 s
+    probe->scheduleOnce(&Probe::Ping, 1.0f);
+    probe->schedule([](float) {}, 0.25f, 2, 0.5f, "tick");
+    step(15); // 0.75 s; both count from 0.5 s
+    auto timers = scheduler->pendingTimers();
+    ASSERT_EQ(timers.size(), 2u);
+    EXPECT_EQ(timers[0].target, probe);
+    EXPECT_EQ(timers[0].key, Node::methodKey(&Probe::Ping));
+    EXPECT_NEAR(timers[0].due, 1.5, 1e-6);
+    EXPECT_EQ(timers[0].repeat, 0u);
+    EXPECT_EQ(timers[1].key, "tick");
+    EXPECT_NEAR(timers[1].due, 1.0, 1e-6);
+    EXPECT_EQ(timers[1].repeat, 2u);
+    step(15); // 1.0 s: the tick has run once
+    timers = scheduler->pendingTimers();
+    ASSERT_EQ(timers.size(), 2u);
+    EXPECT_NEAR(timers[1].due, 1.25, 1e-6);
+    EXPECT_EQ(timers[1].repeat, 1u);
+    // A paused target's timers tell how long they still have to wait.
+    probe->pause();
+    step(30);
+    timers = scheduler->pendingTimers();
+    EXPECT_TRUE(timers[0].paused);
+    EXPECT_NEAR(timers[0].due, 0.5, 1e-6);
+    probe->resume();
+    step(29);
+    EXPECT_EQ(probe->runs, 0);
+    step(1);
+    EXPECT_EQ(probe->runs, 1);
+    // The tick has had its three runs too (at 1.0, 1.75 and 2.0 s).
+    EXPECT_TRUE(scheduler->pendingTimers().empty());
 }
 
 } // namespace
