@@ -15,7 +15,10 @@ namespace {
 // How many inputs the reader took, printed at the end of a run: what share of the inputs
 // got past the reader to the code after it.
 size_t inputs = 0, accepted = 0;
-void printCounts() { std::fprintf(stderr, "fuzz %s: the reader took %zu of %zu inputs\n", BRISELLA_FUZZ_NAME, accepted, inputs); }
+// (With -fork the parent runs none: its workers print their own.)
+void printCounts() {
+    if (inputs) std::fprintf(stderr, "fuzz %s: the reader took %zu of %zu inputs\n", BRISELLA_FUZZ_NAME, accepted, inputs);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
