@@ -5,7 +5,7 @@
 # keep allocations of their own until exit). docs/sanitizers.md says how long it takes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs="${BRISELLA_JOBS:-$(nproc)}"
+jobs=$(bash scripts/jobs.sh)
 start=$(date +%s)
 cmake --preset asan
 cmake --build --preset asan -j"$jobs"
