@@ -149,9 +149,11 @@ def settings_problem(data_dir):
 def check_dumps(dumps, dump_every, max_lock, problems):
     """Checks dumps in the order of time; adds what is wrong to problems; returns figures."""
     seen, game_time, off_since, longest_off, last_scene, changes, count = {}, 0.0, None, 0.0, None, 0, 0
+    first_seen = {}
     for d in dumps:
         count += 1
         now = d["time"]
+        first_seen.setdefault(d["scene"], now)
         scenes = [d["scene"]]
         if "transition" in d:
             scenes += [d["transition"].get("incoming"), d["transition"].get("outgoing")]
@@ -172,20 +174,25 @@ def check_dumps(dumps, dump_every, max_lock, problems):
     if longest_off > max_lock:
         problems.append("input was off for %.1f s in a row, more than the %.1f s the game locks it at most"
                         % (longest_off, max_lock))
-    return {"time": game_time, "seen": seen, "changes": changes, "longest_off": longest_off, "dumps": count}
+    # Memory counts from when every scene of the run has been entered once (and had a
+    # second to load): a scene seen for the first time brings its pictures, and the
+    # allocator keeps what it got.
+    warm = max(first_seen.values()) + dump_every if first_seen else 0.0
+    return {"time": game_time, "seen": seen, "changes": changes, "longest_off": longest_off, "dumps": count,
+            "warm": warm}
 
 
-def check_memory(samples, max_growth_mb, problems):
-    """Resident memory (samples of (game time, kB)): the last quarter of the run against the
-    first, by game time."""
-    if len(samples) < 8:
-        return 0
+def check_memory(samples, warm, max_growth_mb, problems):
+    """Resident memory (samples of (game time, kB)) after the run is warm (see check_dumps):
+    the last quarter of that time against the first. None when too little of the run is
+    left after warming up to tell."""
+    samples = [(t, m) for t, m in samples if t > warm]
+    if len(samples) < 8 or samples[-1][0] - samples[0][0] < 4:
+        return None
     first, last = samples[0][0], samples[-1][0]
     quarter = (last - first) / 4
     early = [m for t, m in samples if t <= first + quarter]
     late = [m for t, m in samples if t >= last - quarter]
-    if not early or not late or quarter <= 0:
-        return 0
     growth_kb = median(late) - median(early)
     if growth_kb > max_growth_mb * 1024:
         problems.append("resident memory grew by %.1f MB from the first quarter of the run to the last"
@@ -262,12 +269,12 @@ def run_segment(args, index, scene, seed, duration, work):
     stats = check_dumps(dumps(), args.dump_every, args.max_lock, problems)
     if stats["dumps"] < int(duration / args.dump_every) and proc.returncode == 0:
         problems.append("only %d of %d dumps were written" % (stats["dumps"], int(duration / args.dump_every)))
-    growth_kb = check_memory(samples, args.max_growth_mb, problems)
+    growth_kb = check_memory(samples, stats["warm"], args.max_growth_mb, problems)
     seen, changes, longest_off = stats["seen"], stats["changes"], stats["longest_off"]
     game_time = duration if proc.returncode == 0 else stats["time"]
     return {
         "scene": scene, "seed": seed, "game_time": game_time, "wall": wall, "counts": counts, "seen": seen,
-        "changes": changes, "peak_kb": peak, "growth_kb": growth_kb, "samples": len(samples),
+        "changes": changes, "peak_kb": peak, "growth_kb": growth_kb, "samples": len(samples), "warm": stats["warm"],
         "longest_off": longest_off, "settings_reads": settings_reads, "problems": problems,
         "command": " ".join("'%s'" % c if " " in c else c for c in cmd),
     }
@@ -297,7 +304,12 @@ def self_test():
     ]
     flat = [(i, 100000 + (i % 3) * 100) for i in range(100)]
     growing = [(i, 100000 + i * 400) for i in range(100)]
-    memory_cases = [("flat memory", flat, None), ("growing memory", growing, "resident memory grew by 29.")]
+    # A second scene entered at 60 s brings 30 MB, then all is flat; growing after it is not.
+    stepped = [(i, 100000 + (30000 if i >= 60 else 0)) for i in range(100)]
+    stepped_growing = [(i, m + (i - 61) * 400 if i > 61 else m) for i, m in stepped]
+    memory_cases = [("flat memory", flat, 1.0, None), ("growing memory", growing, 1.0, "resident memory grew by 28.5 MB"),
+                    ("a step when a new scene is entered", stepped, 61.0, None),
+                    ("growth after every scene was entered", stepped_growing, 61.0, "resident memory grew by 10.9 MB")]
     good = '{"a": {"type": "int", "value": 3}, "b": {"type": "float", "value": 1}, "c": {"type": "bool", "value": true}}'
     settings_cases = [
         ("a good file", good, None),
@@ -317,9 +329,9 @@ def self_test():
         problems = []
         check_dumps(iter(dumps), 1.0, 5.0, problems)
         expect(what, problems, wanted)
-    for what, samples, wanted in memory_cases:
+    for what, samples, warm, wanted in memory_cases:
         problems = []
-        check_memory(samples, 8.0, problems)
+        check_memory(samples, warm, 8.0, problems)
         expect(what, problems, wanted)
     with tempfile.TemporaryDirectory() as folder:
         for what, text, wanted in settings_cases:
@@ -367,10 +379,11 @@ def main():
         r = run_segment(args, i, scenes[i % len(scenes)], args.seed + i, segment, args.work)
         results.append(r)
         status = "ok" if not r["problems"] else "FAILED"
-        print("soak: segment %d (%s, seed %d): %.0f s of game time in %.1f s, peak %.0f MB, growth %+.1f MB, "
-              "longest input lock %.1f s: %s" % (i, r["scene"], r["seed"], r["game_time"], r["wall"],
-                                                  r["peak_kb"] / 1024, r["growth_kb"] / 1024, r["longest_off"],
-                                                  status), flush=True)
+        growth = "%+.1f MB" % (r["growth_kb"] / 1024) if r["growth_kb"] is not None else "not measured"
+        print("soak: segment %d (%s, seed %d): %.0f s of game time in %.1f s, peak %.0f MB, growth %s "
+              "(from %.0f s on), longest input lock %.1f s: %s" % (
+                  i, r["scene"], r["seed"], r["game_time"], r["wall"], r["peak_kb"] / 1024, growth, r["warm"],
+                  r["longest_off"], status), flush=True)
         for p in r["problems"]:
             print("soak:   " + p.replace("\n", "\n      "))
         if r["problems"]:
@@ -382,16 +395,20 @@ def main():
         for s, t in r["seen"].items():
             seen[s] = seen.get(s, 0) + t
     failed = [r for r in results if r["problems"]]
-    print("soak: game time %.0f s (%.1f min) in %.0f s; scenes visited %d (%s); scene changes %d" % (
-        sum(r["game_time"] for r in results), sum(r["game_time"] for r in results) / 60,
-        sum(r["wall"] for r in results), len(seen),
-        ", ".join("%s %.0f s" % (s, t) for s, t in sorted(seen.items())), sum(r["changes"] for r in results)))
+    started = sorted({r["scene"] for r in results}, key=scenes.index)
+    print("soak: game time %.0f s (%.1f min) in %.0f s; started in %d scenes (%s); game layers shown %d (%s); "
+          "scene changes %d" % (
+              sum(r["game_time"] for r in results), sum(r["game_time"] for r in results) / 60,
+              sum(r["wall"] for r in results), len(started), ", ".join(started), len(seen),
+              ", ".join("%s %.0f s" % (s, t) for s, t in sorted(seen.items())), sum(r["changes"] for r in results)))
     print("soak: touches %d (taps %d, drags %d, two-finger %d), back keys %d, trips to the background %d" % (
         total["touches"], total["taps"], total["drags"], total["touches"] - total["taps"] - total["drags"],
         total["back"], total["background"]))
-    print("soak: peak memory %.0f MB; largest growth %+.1f MB; longest input lock %.1f s; "
+    measured = [r["growth_kb"] for r in results if r["growth_kb"] is not None]
+    print("soak: peak memory %.0f MB; largest growth %s (%d of %d segments measured); longest input lock %.1f s; "
           "settings file read %d times" % (
-              max(r["peak_kb"] for r in results) / 1024, max(r["growth_kb"] for r in results) / 1024,
+              max(r["peak_kb"] for r in results) / 1024,
+              "%+.1f MB" % (max(measured) / 1024) if measured else "not measured", len(measured), len(results),
               max(r["longest_off"] for r in results), sum(r["settings_reads"] for r in results)))
     if failed:
         print("soak: %d of %d segments FAILED" % (len(failed), len(results)))
