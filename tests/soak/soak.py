@@ -222,10 +222,12 @@ def run_segment(args, index, scene, seed, duration, work):
     # A small quarantine for freed memory, so that resident memory shows the game's own.
     env["ASAN_OPTIONS"] = ":".join(x for x in [env.get("ASAN_OPTIONS", ""), "quarantine_size_mb=16"] if x)
     stderr_path = os.path.join(seg_dir, "stderr.txt")
+    stdout_path = os.path.join(seg_dir, "stdout.txt")
     samples, peak, settings_reads, problems = [], 0, 0, []
     start = time.monotonic()
-    with open(stderr_path, "w") as err:
-        proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=err, text=True, env=env)
+    # Both outputs to files: a pipe nobody reads until the end could fill and stop the run.
+    with open(stderr_path, "w") as err, open(stdout_path, "w") as stdout:
+        proc = subprocess.Popen(cmd, stdout=stdout, stderr=err, env=env)
         written = 0  # dumps written so far: the game time the run has reached
         while proc.poll() is None:
             while os.path.exists(os.path.join(seg_dir, "dump-%06d.json" % written)):
@@ -241,10 +243,11 @@ def run_segment(args, index, scene, seed, duration, work):
             if why and not problems:
                 problems.append("the settings file %s" % why)
             time.sleep(0.01)
-        out = proc.stdout.read()
     wall = time.monotonic() - start
-    with open(stderr_path) as f:
+    with open(stderr_path, errors="replace") as f:
         err_text = f.read()
+    with open(stdout_path, errors="replace") as f:
+        out = f.read()
     for marker in SANITIZER_MARKERS:
         if marker in err_text or marker in out:
             problems.append("a sanitizer report (%s), see %s" % (marker, stderr_path))
