@@ -149,7 +149,7 @@ def settings_problem(data_dir):
 def check_dumps(dumps, dump_every, max_lock, problems):
     """Checks dumps in the order of time; adds what is wrong to problems; returns figures."""
     seen, game_time, off_since, longest_off, last_scene, changes, count = {}, 0.0, None, 0.0, None, 0, 0
-    first_seen = {}
+    first_seen, longest_at, foreign_at = {}, (0.0, 0.0), None
     for d in dumps:
         count += 1
         now = d["time"]
@@ -158,7 +158,8 @@ def check_dumps(dumps, dump_every, max_lock, problems):
         if "transition" in d:
             scenes += [d["transition"].get("incoming"), d["transition"].get("outgoing")]
         for s in scenes:
-            if s not in GAME_SCENES and not any("none of the game's" in p for p in problems):
+            if s not in GAME_SCENES and foreign_at is None:
+                foreign_at = now
                 problems.append("at %.2f s the scene is %r, which is none of the game's" % (now, s))
         seen[d["scene"]] = seen.get(d["scene"], 0) + dump_every
         if d["scene"] != last_scene:
@@ -167,19 +168,20 @@ def check_dumps(dumps, dump_every, max_lock, problems):
         # A lock only counts while the game runs: in the background its timers stand still.
         if not d["input"] and not d.get("paused"):
             off_since = now if off_since is None else off_since
-            longest_off = max(longest_off, now - off_since + dump_every)
+            if now - off_since + dump_every > longest_off:
+                longest_off, longest_at = now - off_since + dump_every, (off_since, now)
         elif d["input"]:
             off_since = None
         game_time = now
     if longest_off > max_lock:
-        problems.append("input was off for %.1f s in a row, more than the %.1f s the game locks it at most"
-                        % (longest_off, max_lock))
+        problems.append("input was off for %.1f s in a row (the dumps from %.0f s to %.0f s), more than the "
+                        "%.1f s the game locks it at most" % (longest_off, longest_at[0], longest_at[1], max_lock))
     # Memory counts from when every scene of the run has been entered once (and had a
     # second to load): a scene seen for the first time brings its pictures, and the
     # allocator keeps what it got.
     warm = max(first_seen.values()) + dump_every if first_seen else 0.0
     return {"time": game_time, "seen": seen, "changes": changes, "longest_off": longest_off, "dumps": count,
-            "warm": warm}
+            "warm": warm, "longest_at": longest_at, "foreign_at": foreign_at}
 
 
 def check_memory(samples, warm, max_growth_mb, problems):
@@ -262,14 +264,22 @@ def run_segment(args, index, scene, seed, duration, work):
     if leftovers:
         problems.append("files left in the settings folder: %s" % ", ".join(sorted(leftovers)))
 
-    # The dumps, in order (each removed once read: a long run writes many).
+    # The dumps, in order. A long run writes many: only those around a fault stay.
+    names = sorted(n for n in os.listdir(seg_dir) if n.startswith("dump-"))
     def dumps():
-        for name in sorted(n for n in os.listdir(seg_dir) if n.startswith("dump-")):
+        for name in names:
             with open(os.path.join(seg_dir, name)) as f:
-                d = json.load(f)
-            os.remove(os.path.join(seg_dir, name))
-            yield d
+                yield json.load(f)
     stats = check_dumps(dumps(), args.dump_every, args.max_lock, problems)
+    keep = []
+    if stats["longest_off"] > args.max_lock:
+        keep.append((stats["longest_at"][0] - 2, stats["longest_at"][1] + 1))
+    if stats["foreign_at"] is not None:
+        keep.append((stats["foreign_at"] - 3, stats["foreign_at"] + 1))
+    for i, name in enumerate(names):
+        t = (i + 1) * args.dump_every
+        if not any(a <= t <= b for a, b in keep):
+            os.remove(os.path.join(seg_dir, name))
     if stats["dumps"] < int(duration / args.dump_every) and proc.returncode == 0:
         problems.append("only %d of %d dumps were written" % (stats["dumps"], int(duration / args.dump_every)))
     growth_kb = check_memory(samples, stats["warm"], args.max_growth_mb, problems)
@@ -299,7 +309,7 @@ def self_test():
     fading = calm[:5] + [dump(6, transition={"incoming": "HiddenView", "outgoing": None})] + calm[6:]
     dump_cases = [
         ("a calm run", calm, None),
-        ("input off for 8 s", locked, "input was off for 8.0 s in a row"),
+        ("input off for 8 s", locked, "input was off for 8.0 s in a row (the dumps from 5 s to 12 s)"),
         ("short locks, one after another", short_locks, None),
         ("a lock that lasts through the background", away, None),
         ("a scene of no game class", foreign, "the scene is 'PreviewScene'"),
@@ -354,6 +364,8 @@ def main():
     ap.add_argument("--segment", type=float, default=0,
                     help="seconds of game time per runner process (default: the game time shared by the scenes)")
     ap.add_argument("--seed", type=int, default=1, help="the first segment's seed; segment i uses seed + i")
+    ap.add_argument("--segments", type=int, default=0,
+                    help="run only the first N segments (to play a failed one again with what came before it)")
     ap.add_argument("--work", default="soak-work", help="scripts, dumps and logs go here")
     ap.add_argument("--dump-every", type=float, default=1.0, help="seconds of game time between dumps")
     ap.add_argument("--max-lock", type=float, default=5.0, help="the longest the game keeps input off, in s")
@@ -370,6 +382,8 @@ def main():
     segment = args.segment or max(args.game_time / len(scenes), 5.0)
     segment = math.ceil(segment / args.dump_every - 1e-9) * args.dump_every
     count = max(len(scenes), math.ceil(args.game_time / segment - 1e-9))
+    if args.segments:
+        count = min(count, args.segments)
     os.makedirs(args.work, exist_ok=True)
     args.data = os.path.join(args.work, "data")
     shutil.rmtree(args.data, ignore_errors=True)
