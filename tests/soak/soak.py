@@ -32,6 +32,9 @@ import time
 # The game layers a scene may show (the running scene's game layer, as the dump names it).
 GAME_SCENES = {"MainScreen", "HiddenView", "CleaningView", "DecorationView",
                "SplashActivity", "LanguageSelection", "ExitPopup"}
+# Popups over another screen in the game; opened as a scene of their own (--scene), closing
+# one leaves its empty scene behind, and there play ends.
+POPUPS = {"LanguageSelection", "ExitPopup"}
 SANITIZER_MARKERS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
                      "SUMMARY: UndefinedBehaviorSanitizer", "SUMMARY: AddressSanitizer")
 DESIGN_W, DESIGN_H = 1024, 768
@@ -149,19 +152,24 @@ def settings_problem(data_dir):
 def check_dumps(dumps, dump_every, max_lock, problems):
     """Checks dumps in the order of time; adds what is wrong to problems; returns figures."""
     seen, game_time, off_since, longest_off, last_scene, changes, count = {}, 0.0, None, 0.0, None, 0, 0
-    first_seen, longest_at, foreign_at = {}, (0.0, 0.0), None
+    first_seen, longest_at, foreign_at, closed_at = {}, (0.0, 0.0), None, None
     for d in dumps:
         count += 1
         now = d["time"]
-        first_seen.setdefault(d["scene"], now)
         scenes = [d["scene"]]
         if "transition" in d:
             scenes += [d["transition"].get("incoming"), d["transition"].get("outgoing")]
+        if (d["scene"] == "Scene" and "transition" not in d and not d.get("nodes", {}).get("children")
+                and (last_scene in POPUPS or closed_at is not None)):
+            closed_at = now if closed_at is None else closed_at
+            scenes = []
         for s in scenes:
             if s not in GAME_SCENES and foreign_at is None:
                 foreign_at = now
                 problems.append("at %.2f s the scene is %r, which is none of the game's" % (now, s))
-        seen[d["scene"]] = seen.get(d["scene"], 0) + dump_every
+        if scenes:
+            first_seen.setdefault(d["scene"], now)
+            seen[d["scene"]] = seen.get(d["scene"], 0) + dump_every
         if d["scene"] != last_scene:
             changes += last_scene is not None
             last_scene = d["scene"]
@@ -181,7 +189,7 @@ def check_dumps(dumps, dump_every, max_lock, problems):
     # allocator keeps what it got.
     warm = max(first_seen.values()) + dump_every if first_seen else 0.0
     return {"time": game_time, "seen": seen, "changes": changes, "longest_off": longest_off, "dumps": count,
-            "warm": warm, "longest_at": longest_at, "foreign_at": foreign_at}
+            "warm": warm, "longest_at": longest_at, "foreign_at": foreign_at, "closed_at": closed_at}
 
 
 def check_memory(samples, warm, max_growth_mb, problems):
@@ -288,6 +296,7 @@ def run_segment(args, index, scene, seed, duration, work):
     return {
         "scene": scene, "seed": seed, "game_time": game_time, "wall": wall, "counts": counts, "seen": seen,
         "changes": changes, "peak_kb": peak, "growth_kb": growth_kb, "samples": len(samples), "warm": stats["warm"],
+        "closed_at": stats["closed_at"],
         "longest_off": longest_off, "settings_reads": settings_reads, "problems": problems,
         "command": " ".join("'%s'" % c if " " in c else c for c in cmd),
     }
@@ -306,6 +315,9 @@ def self_test():
     short_locks = [dump(t, on=t % 3 != 0) for t in range(1, 21)]
     away = [dump(t, on=not 5 <= t <= 12, paused=5 <= t <= 10) for t in range(1, 21)]
     foreign = calm[:5] + [dump(6, scene="PreviewScene")] + calm[6:]
+    bare = {"nodes": {"type": "Scene", "children": []}}
+    closed = [dump(t, scene="ExitPopup") for t in range(1, 6)] + [dump(t, scene="Scene", **bare) for t in range(6, 21)]
+    emptied = calm[:5] + [dump(t, scene="Scene", **bare) for t in range(6, 21)]
     fading = calm[:5] + [dump(6, transition={"incoming": "HiddenView", "outgoing": None})] + calm[6:]
     dump_cases = [
         ("a calm run", calm, None),
@@ -313,6 +325,8 @@ def self_test():
         ("short locks, one after another", short_locks, None),
         ("a lock that lasts through the background", away, None),
         ("a scene of no game class", foreign, "the scene is 'PreviewScene'"),
+        ("a popup opened by itself, closed", closed, None),
+        ("a level that leaves an empty scene", emptied, "the scene is 'Scene'"),
         ("a transition from nothing", fading, "the scene is None"),
     ]
     flat = [(i, 100000 + (i % 3) * 100) for i in range(100)]
@@ -401,6 +415,8 @@ def main():
               "(from %.0f s on), longest input lock %.1f s: %s" % (
                   i, r["scene"], r["seed"], r["game_time"], r["wall"], r["peak_kb"] / 1024, growth, r["warm"],
                   r["longest_off"], status), flush=True)
+        if r["closed_at"] is not None:
+            print("soak:   the popup closed itself at %.0f s and left its empty scene: play ended there" % r["closed_at"])
         for p in r["problems"]:
             print("soak:   " + p.replace("\n", "\n      "))
         if r["problems"]:
