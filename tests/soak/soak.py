@@ -152,7 +152,7 @@ def settings_problem(data_dir):
 def check_dumps(dumps, dump_every, max_lock, problems):
     """Checks dumps in the order of time; adds what is wrong to problems; returns figures."""
     seen, game_time, off_since, longest_off, last_scene, changes, count = {}, 0.0, None, 0.0, None, 0, 0
-    first_seen, longest_at, foreign_at, closed_at = {}, (0.0, 0.0), None, None
+    first_seen, longest_at, foreign_at, closed_at, off_running = {}, (0.0, 0.0), None, None, 0.0
     for d in dumps:
         count += 1
         now = d["time"]
@@ -173,12 +173,16 @@ def check_dumps(dumps, dump_every, max_lock, problems):
         if d["scene"] != last_scene:
             changes += last_scene is not None
             last_scene = d["scene"]
-        # A lock only counts while the game runs: in the background its timers stand still.
-        if not d["input"] and not d.get("paused"):
-            off_since = now if off_since is None else off_since
-            if now - off_since + dump_every > longest_off:
-                longest_off, longest_at = now - off_since + dump_every, (off_since, now)
-        elif d["input"]:
+        # A lock only counts while the game runs: in the background its timers stand still,
+        # so the time there is left out of the lock's length.
+        if not d["input"]:
+            if off_since is None:
+                off_since, off_running = now, 0.0
+            if not d.get("paused"):
+                off_running += dump_every
+            if off_running > longest_off:
+                longest_off, longest_at = off_running, (off_since, now)
+        else:
             off_since = None
         game_time = now
     if longest_off > max_lock:
@@ -314,6 +318,9 @@ def self_test():
     locked = [dump(t, on=not 5 <= t <= 12) for t in range(1, 21)]
     short_locks = [dump(t, on=t % 3 != 0) for t in range(1, 21)]
     away = [dump(t, on=not 5 <= t <= 12, paused=5 <= t <= 10) for t in range(1, 21)]
+    # 5 s of lock, split by 3 s in the background; then 6 s with a trip of 2 s in between.
+    split = [dump(t, on=not 5 <= t <= 12, paused=7 <= t <= 9) for t in range(1, 21)]
+    split_long = [dump(t, on=not 3 <= t <= 10, paused=5 <= t <= 6) for t in range(1, 21)]
     foreign = calm[:5] + [dump(6, scene="PreviewScene")] + calm[6:]
     bare = {"nodes": {"type": "Scene", "children": []}}
     closed = [dump(t, scene="ExitPopup") for t in range(1, 6)] + [dump(t, scene="Scene", **bare) for t in range(6, 21)]
@@ -324,6 +331,9 @@ def self_test():
         ("input off for 8 s", locked, "input was off for 8.0 s in a row (the dumps from 5 s to 12 s)"),
         ("short locks, one after another", short_locks, None),
         ("a lock that lasts through the background", away, None),
+        ("a lock split by a trip to the background", split, None),
+        ("a long lock split by a trip to the background", split_long,
+         "input was off for 6.0 s in a row (the dumps from 3 s to 10 s)"),
         ("a scene of no game class", foreign, "the scene is 'PreviewScene'"),
         ("a popup opened by itself, closed", closed, None),
         ("a level that leaves an empty scene", emptied, "the scene is 'Scene'"),
