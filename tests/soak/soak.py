@@ -64,7 +64,9 @@ def generate_script(rng, duration, dump_every):
     t = 0.2
     in_background_until = -1.0
     while t < duration - 0.5:
-        kind = rng.choices(["tap", "drag", "fingers", "back", "background"], [46, 26, 10, 10, 8])[0]
+        # The back key leaves a level for the main screen: now and then, or random play
+        # would hardly stay in a level long enough to do anything there.
+        kind = rng.choices(["tap", "drag", "fingers", "back", "background"], [50, 29, 10, 3, 8])[0]
         if kind == "tap":
             steps.append({"at": round(t, 3), "tap": point(rng)})
             counts["taps"] += 1
