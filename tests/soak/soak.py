@@ -155,6 +155,7 @@ def check_dumps(dumps, dump_every, max_lock, problems):
     """Checks dumps in the order of time; adds what is wrong to problems; returns figures."""
     seen, game_time, off_since, longest_off, last_scene, changes, count = {}, 0.0, None, 0.0, None, 0, 0
     first_seen, longest_at, foreign_at, closed_at, off_running = {}, (0.0, 0.0), None, None, 0.0
+    last_enables = set()
     for d in dumps:
         count += 1
         now = d["time"]
@@ -177,6 +178,13 @@ def check_dumps(dumps, dump_every, max_lock, problems):
             last_scene = d["scene"]
         # A lock only counts while the game runs: in the background its timers stand still,
         # so the time there is left out of the lock's length.
+        # A Touch_Enable pending at the last dump and gone now ran: input was on in between,
+        # for less than a dump's time, and this is a lock of its own.
+        enables = {(x.get("target"), x.get("callback")) for x in d.get("schedules", [])
+                   if "Touch_Enable" in str(x.get("callback"))}
+        if not d["input"] and off_since is not None and last_enables - enables:
+            off_since = None
+        last_enables = enables
         if not d["input"]:
             if off_since is None:
                 off_since, off_running = now, 0.0
@@ -323,6 +331,9 @@ def self_test():
     # 5 s of lock, split by 3 s in the background; then 6 s with a trip of 2 s in between.
     split = [dump(t, on=not 5 <= t <= 12, paused=7 <= t <= 9) for t in range(1, 21)]
     split_long = [dump(t, on=not 3 <= t <= 10, paused=5 <= t <= 6) for t in range(1, 21)]
+    # A 4 s lock whose Touch_Enable runs, and a 2 s one right after it, closer than a dump.
+    enable = [{"target": "MainScreen", "callback": "MainScreen::Touch_Enable"}]
+    chained = [dump(t, on=not 5 <= t <= 10, schedules=enable if 5 <= t <= 8 else []) for t in range(1, 21)]
     foreign = calm[:5] + [dump(6, scene="PreviewScene")] + calm[6:]
     bare = {"nodes": {"type": "Scene", "children": []}}
     closed = [dump(t, scene="ExitPopup") for t in range(1, 6)] + [dump(t, scene="Scene", **bare) for t in range(6, 21)]
@@ -334,6 +345,7 @@ def self_test():
         ("short locks, one after another", short_locks, None),
         ("a lock that lasts through the background", away, None),
         ("a lock split by a trip to the background", split, None),
+        ("two locks closer than a dump", chained, None),
         ("a long lock split by a trip to the background", split_long,
          "input was off for 6.0 s in a row (the dumps from 3 s to 10 s)"),
         ("a scene of no game class", foreign, "the scene is 'PreviewScene'"),
