@@ -19,27 +19,30 @@ std::string readWritable(const std::string& name, bool& found) {
 }
 } // namespace
 
-// The bytes as the settings file at start-up. A file that is not taken is kept aside
-// unchanged; either way the store can still be written and read back.
+// The bytes as the settings file at start-up. A file that is not taken whole is kept
+// aside unchanged; either way the store can still be written and read back.
 bool settings(const uint8_t* data, size_t size) {
     engine::FileUtils& files = engine::FileUtils::getInstance();
     engine::SettingsStore& store = engine::SettingsStore::getInstance();
-    std::remove(files.writablePathFor(engine::SettingsStore::kCorruptFileName).c_str());
     if (!files.writeFileAtomically(engine::SettingsStore::kFileName, data, size))
         fail("settings", "the input cannot be written");
     store.reload();
 
-    bool corrupt = false;
-    std::string aside = readWritable(engine::SettingsStore::kCorruptFileName, corrupt);
-    const bool accepted = !corrupt;
-    if (corrupt && (store.size() != 0 || aside != std::string(reinterpret_cast<const char*>(data), size)))
-        fail("settings", "a file that was not taken is not kept aside as it was");
+    const std::string asideName = store.keptAsideName();
+    const bool accepted = asideName.empty();
+    if (!accepted) {
+        bool found = false;
+        std::string aside = readWritable(asideName, found);
+        if (!found || aside != std::string(reinterpret_cast<const char*>(data), size))
+            fail("settings", "a file that was not taken whole is not kept aside as it was");
+        std::remove(files.writablePathFor(asideName).c_str());
+    }
 
     store.setIntegerForKey("fuzz.check", 7);
     if (!store.flush()) fail("settings", "flush fails after reading the file");
     const size_t kept = store.size();
     store.reload();
-    if (store.getIntegerForKey("fuzz.check") != 7 || store.size() != kept)
+    if (store.getIntegerForKey("fuzz.check") != 7 || store.size() != kept || !store.keptAsideName().empty())
         fail("settings", "what was flushed does not read back");
     store.deleteValueForKey("fuzz.check");
     return accepted;

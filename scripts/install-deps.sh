@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev libfreetype-dev libpugixml-dev nlohmann-json3-dev
+  libpng-dev zlib1g-dev libfreetype-dev libpugixml-dev nlohmann-json3-dev
   libsdl2-dev libsdl2-mixer-dev libsndfile1-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   openjdk-17-jdk-headless

@@ -60,10 +60,12 @@ struct MixerAudioPlayer::Impl {
         // Checked with the same reader as the recording player, so both agree on what
         // plays, and the mixer's decoders never see garbage.
         std::string error;
-        if (!probeSound(path, error)) {
+        auto info = probeSound(path, error);
+        if (!info) {
             faults.report(file, "not a playable sound (" + error + ")");
             return {};
         }
+        if (!info->damage.empty()) faults.reportDamaged(file, *info);
         return path;
     }
 

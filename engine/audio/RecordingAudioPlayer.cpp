@@ -95,6 +95,7 @@ std::optional<std::pair<std::string, double>> RecordingAudioPlayer::open(const s
         _faults.report(file, "not a playable sound (" + error + ")");
         return std::nullopt;
     }
+    if (!info->damage.empty()) _faults.reportDamaged(file, *info);
     _durations[path] = info->seconds;
     return std::make_pair(path, info->seconds);
 }

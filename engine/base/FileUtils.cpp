@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <pugixml.hpp>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,50 +129,98 @@ bool FileUtils::writeFileAtomically(const std::string& name, const void* data, s
         return false;
     }
     std::error_code ec;
-    fs::create_directories(_writablePath, ec);
-    // A name of its own for every write, so that two writers never replace each other's
-    // half-written file.
-    std::string pattern = target + ".tmp-XXXXXX";
-    std::vector<char> asideName(pattern.begin(), pattern.end());
-    asideName.push_back('\0');
-    int fd = ::mkostemp(asideName.data(), O_CLOEXEC);
-    std::string aside(asideName.data());
-    if (fd >= 0) ::fchmod(fd, 0644);
-    if (fd < 0) {
-        logError("cannot write \"%s\": %s", aside.c_str(), std::strerror(errno));
+    if (!fs::create_directories(_writablePath, ec) && ec) {
+        logError("cannot write \"%s\": its folder cannot be made (%s)", target.c_str(), ec.message().c_str());
         return false;
     }
+    // A name of its own for every write, so that two writers never replace each other's
+    // half-written file. The write holds a lock on it until the rename is done: a file
+    // aside that nobody holds is what a crash left (see removeStaleTemporaryFiles). A
+    // clean-up may take a new file for a leftover in the moment between its making and
+    // its lock; the write then finds it unlinked and takes another name.
+    std::string aside;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        std::string pattern = target + kTemporarySuffix + "XXXXXX";
+        std::vector<char> asideName(pattern.begin(), pattern.end());
+        asideName.push_back('\0');
+        fd = ::mkostemp(asideName.data(), O_CLOEXEC);
+        aside = asideName.data();
+        if (fd < 0) {
+            logError("cannot write \"%s\": %s", aside.c_str(), std::strerror(errno));
+            return false;
+        }
+        struct stat st{};
+        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &st) != 0) {
+            logError("cannot write \"%s\": %s", aside.c_str(), std::strerror(errno));
+            ::close(fd);
+            ::unlink(aside.c_str());
+            return false;
+        }
+        if (st.st_nlink == 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) {
+        logError("cannot write \"%s\": every file made aside was removed at once by another process", target.c_str());
+        return false;
+    }
+    auto fail = [&](const char* what, const std::string& file) {
+        logError("%s \"%s\": %s", what, file.c_str(), std::strerror(errno));
+        ::unlink(aside.c_str());
+        ::close(fd);
+        return false;
+    };
+    ::fchmod(fd, 0644);
     const char* p = static_cast<const char*>(data);
     size_t left = size;
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            logError("cannot write \"%s\": %s", aside.c_str(), std::strerror(errno));
-            ::close(fd);
-            ::unlink(aside.c_str());
-            return false;
+            return fail("cannot write", aside);
         }
         p += n;
         left -= static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        logError("cannot write \"%s\": %s", aside.c_str(), std::strerror(errno));
-        ::unlink(aside.c_str());
-        return false;
-    }
-    if (::rename(aside.c_str(), target.c_str()) != 0) {
-        logError("cannot replace \"%s\": %s", target.c_str(), std::strerror(errno));
-        ::unlink(aside.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
+    if (::fsync(fd) != 0) return fail("cannot write", aside);
+    if (::rename(aside.c_str(), target.c_str()) != 0) return fail("cannot replace", target);
+    ::close(fd); // the lock goes with it, after the rename
+    // Make the rename itself durable; the new contents are in place either way.
     int dfd = ::open(_writablePath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    if (dfd < 0 || (::fsync(dfd) != 0 && errno != EINVAL))
+        logWithTag(LogPriority::Warn, "engine", "\"%s\" written, but the folder is not synced (%s): a power cut may undo it",
+                   target.c_str(), std::strerror(errno));
+    if (dfd >= 0) ::close(dfd);
     return true;
+}
+
+size_t FileUtils::removeStaleTemporaryFiles(const std::string& name) const {
+    std::string target = writablePathFor(name);
+    if (target.empty()) return 0;
+    const std::string prefix = name + kTemporarySuffix;
+    std::error_code ec;
+    size_t removed = 0;
+    for (const auto& entry : fs::directory_iterator(_writablePath, ec)) {
+        const std::string file = entry.path().filename().string();
+        if (file.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string path = entry.path().string();
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat st{};
+        // A write in progress (in this process or another) holds its file: that one stays.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            // Gone already: a write that finished renamed it.
+            if (::unlink(path.c_str()) == 0)
+                ++removed;
+            else if (errno != ENOENT)
+                logWithTag(LogPriority::Warn, "engine", "cannot remove the leftover \"%s\": %s", path.c_str(),
+                           std::strerror(errno));
+        }
+        ::close(fd);
+    }
+    return removed;
 }
 
 // ---- Property lists ------------------------------------------------------------------------

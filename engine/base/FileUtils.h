@@ -49,9 +49,15 @@ public:
     std::optional<std::string> getStringFromFile(const std::string& filename) const;
 
     // ---- Writing (inside the writable directory only) ----
-    // Writes aside, syncs, then renames over the old file: a crash leaves the old or the
-    // new contents, never a broken file.
+    // Writes aside (as "<name>.tmp-XXXXXX", locked while it is written), syncs, then
+    // renames over the old file: a crash leaves the old or the new contents, never a
+    // broken file. False, with one log line naming the file and the reason, on failure.
+    static constexpr const char* kTemporarySuffix = ".tmp-";
     bool writeFileAtomically(const std::string& name, const void* data, size_t size) const;
+    // Removes the files aside of name that no write holds any more (a crash or a kill in
+    // the middle of a write leaves them); a write in progress is left alone. Returns how
+    // many were removed.
+    size_t removeStaleTemporaryFiles(const std::string& name) const;
 
     // ---- Property lists ----
     // The root dictionary (or array) of an XML property list; empty with one log line

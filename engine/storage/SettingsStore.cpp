@@ -1,9 +1,19 @@
 #include "engine/storage/SettingsStore.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -23,34 +33,122 @@ void SettingsStore::reload() {
     load();
 }
 
+namespace {
+
+// A key as it can stand in one log line: quoted, control bytes escaped, long ones cut.
+std::string quotedKey(const std::string& key) {
+    std::string out = "\"";
+    for (size_t i = 0; i < key.size() && i < 64; ++i) {
+        unsigned char c = static_cast<unsigned char>(key[i]);
+        if (c < 0x20 || c == 0x7f || c == '"' || c == '\\') {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (key.size() > 64) out += "...";
+    return out + "\"";
+}
+
+// The whole file when it can be read and is no larger than the limit; else the reason.
+std::optional<std::string> readSettingsFile(const std::string& path, bool& missing, std::string& fault) {
+    missing = false;
+    // Not blocking: a pipe in the file's place must not stop the game.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        missing = errno == ENOENT;
+        fault = std::string("the file cannot be opened (") + std::strerror(errno) + ")";
+        return std::nullopt;
+    }
+    struct stat st{};
+    std::string text;
+    if (::fstat(fd, &st) != 0) {
+        fault = std::string("the file cannot be read (") + std::strerror(errno) + ")";
+    } else if (!S_ISREG(st.st_mode)) {
+        fault = "it is not a regular file";
+    } else if (static_cast<uint64_t>(st.st_size) > SettingsStore::kMaxFileSize) {
+        fault = "the file is " + std::to_string(st.st_size) + " bytes, more than the " +
+                std::to_string(SettingsStore::kMaxFileSize) + " a settings file may hold";
+    } else {
+        char buf[16384];
+        for (;;) {
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                fault = std::string("the file cannot be read (") + std::strerror(errno) + ")";
+                break;
+            }
+            if (n == 0) break;
+            text.append(buf, static_cast<size_t>(n));
+            if (text.size() > SettingsStore::kMaxFileSize) { // it grew while being read
+                fault = "the file is more than the " + std::to_string(SettingsStore::kMaxFileSize) +
+                        " bytes a settings file may hold";
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    if (!fault.empty()) return std::nullopt;
+    return text;
+}
+
+// Kept-aside names in the order they were made: date and time, then the counter.
+struct AsideName {
+    std::string stamp;
+    int counter = 1;
+    std::string file;
+    bool operator<(const AsideName& o) const { return stamp != o.stamp ? stamp < o.stamp : counter < o.counter; }
+};
+
+std::optional<AsideName> parseAsideName(const std::string& file) {
+    const std::string prefix = std::string(SettingsStore::kCorruptFileName) + "-";
+    if (file.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+    std::string rest = file.substr(prefix.size());
+    // YYYYMMDD-HHMMSS, then perhaps -N
+    if (rest.size() < 15 || rest[8] != '-') return std::nullopt;
+    for (size_t i = 0; i < 15; ++i)
+        if (i != 8 && !std::isdigit(static_cast<unsigned char>(rest[i]))) return std::nullopt;
+    AsideName name{rest.substr(0, 15), 1, file};
+    if (rest.size() > 15) {
+        if (rest[15] != '-' || rest.size() > 19) return std::nullopt;
+        name.counter = 0;
+        for (size_t i = 16; i < rest.size(); ++i) {
+            if (!std::isdigit(static_cast<unsigned char>(rest[i]))) return std::nullopt;
+            name.counter = name.counter * 10 + (rest[i] - '0');
+        }
+    }
+    return name;
+}
+
+} // namespace
+
 // The file holds {"key": {"type": "bool|int|float|string", "value": ...}, ...}, so a
 // value reads back with the type it was written with.
 void SettingsStore::load() {
     FileUtils& files = FileUtils::getInstance();
+    _keptAside.clear();
+    _fileHeld = false;
+    files.removeStaleTemporaryFiles(kFileName);
     std::string path = files.writablePathFor(kFileName);
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return; // first start: nothing stored yet
-    std::string text;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    bool readError = std::ferror(f) != 0;
-    std::fclose(f);
-
+    bool missing = false;
     std::string fault;
+    std::optional<std::string> text = readSettingsFile(path, missing, fault);
+    if (missing) return; // first start: nothing stored yet
+
     std::map<std::string, Stored> values;
-    if (readError) {
-        fault = "the file cannot be read";
-    } else {
-        nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    std::vector<std::pair<std::string, const char*>> dropped; // key, what is wrong
+    if (text) {
+        nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
         if (doc.is_discarded() || !doc.is_object()) {
             fault = "the file is not a settings object";
         } else {
             for (auto& [key, entry] : doc.items()) {
                 if (!entry.is_object() || !entry.contains("type") || !entry.contains("value") ||
                     !entry["type"].is_string()) {
-                    fault = "entry \"" + key + "\" is malformed";
-                    break;
+                    dropped.emplace_back(key, "malformed");
+                    continue;
                 }
                 const std::string type = entry["type"].get<std::string>();
                 const auto& v = entry["value"];
@@ -62,22 +160,95 @@ void SettingsStore::load() {
                     values[key] = v.get<float>();
                 else if (type == "string" && v.is_string())
                     values[key] = v.get<std::string>();
-                else {
-                    fault = "entry \"" + key + "\" has a value of the wrong type";
-                    break;
-                }
+                else
+                    dropped.emplace_back(key, "a value of the wrong type");
             }
         }
     }
+    _values = std::move(values);
+    if (fault.empty() && dropped.empty()) return;
+
+    std::string what = fault;
     if (fault.empty()) {
-        _values = std::move(values);
+        what = "dropped " + std::to_string(dropped.size()) + (dropped.size() == 1 ? " bad entry (" : " bad entries (");
+        for (size_t i = 0; i < dropped.size() && i < 10; ++i)
+            what += (i ? "; " : "") + quotedKey(dropped[i].first) + ": " + dropped[i].second;
+        if (dropped.size() > 10) what += "; and " + std::to_string(dropped.size() - 10) + " more";
+        what += "), kept the other " + std::to_string(_values.size());
+    }
+    std::string why;
+    if (!keepAside(path, why)) {
+        // Writing now would replace the only copy of whatever the file still holds.
+        _fileHeld = true;
+        logError("settings \"%s\": %s; it cannot be kept aside (%s), so it stays in place and no setting is "
+                 "written until the next start",
+                 path.c_str(), what.c_str(), why.c_str());
         return;
     }
-    // Keep the damaged file for whoever wants to look at it, and start afresh.
-    std::string aside = files.writablePathFor(kCorruptFileName);
-    std::rename(path.c_str(), aside.c_str());
-    logError("settings \"%s\": %s; kept aside as \"%s\", starting with no stored values", path.c_str(),
-             fault.c_str(), kCorruptFileName);
+    if (fault.empty())
+        logError("settings \"%s\": %s; the file as it was is kept aside as \"%s\"", path.c_str(), what.c_str(),
+                 _keptAside.c_str());
+    else
+        logError("settings \"%s\": %s; kept aside as \"%s\", starting with no stored values", path.c_str(),
+                 what.c_str(), _keptAside.c_str());
+    pruneKeptAside();
+    // The good values go back into the file at once, so that a crash before the game's
+    // next flush does not leave them only in the copy aside.
+    if (!_values.empty()) write();
+}
+
+bool SettingsStore::keepAside(const std::string& path, std::string& reason) {
+    FileUtils& files = FileUtils::getInstance();
+    std::time_t now = _clock ? _clock() : std::time(nullptr);
+    std::tm tm{};
+    char stamp[32] = "00000000-000000";
+    if (gmtime_r(&now, &tm)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    const std::string base = std::string(kCorruptFileName) + "-" + stamp;
+    // Up to 99 copies within one second; a name that is taken (by a copy or anything
+    // else) is never replaced.
+    for (int counter = 1; counter <= 99; ++counter) {
+        std::string name = counter == 1 ? base : base + "-" + std::to_string(counter);
+        std::string aside = files.writablePathFor(name);
+        int rc = ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+        if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system without the no-replace rename: a hard link never replaces either.
+            rc = ::link(path.c_str(), aside.c_str());
+            if (rc == 0 && ::unlink(path.c_str()) != 0) {
+                reason = std::string("the damaged file cannot be removed after copying: ") + std::strerror(errno);
+                ::unlink(aside.c_str());
+                return false;
+            }
+        }
+        if (rc == 0) {
+            _keptAside = name;
+            return true;
+        }
+        if (errno != EEXIST && errno != ENOTEMPTY && errno != EISDIR) {
+            reason = std::strerror(errno);
+            return false;
+        }
+    }
+    reason = "every name for a copy of this second is taken";
+    return false;
+}
+
+// Only the newest copies stay; the one just made always does, whatever the clock said.
+void SettingsStore::pruneKeptAside() {
+    std::error_code ec;
+    std::vector<AsideName> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(FileUtils::getInstance().getWritablePath(), ec)) {
+        if (!entry.is_regular_file(ec)) continue;
+        auto name = parseAsideName(entry.path().filename().string());
+        if (name && name->file != _keptAside) copies.push_back(*name);
+    }
+    if (copies.size() < kKeptAsideLimit) return;
+    std::sort(copies.begin(), copies.end());
+    for (size_t i = 0; i + kKeptAsideLimit <= copies.size(); ++i) {
+        std::string path = FileUtils::getInstance().writablePathFor(copies[i].file);
+        if (::unlink(path.c_str()) != 0)
+            logWithTag(LogPriority::Warn, "engine", "settings: cannot remove the old copy \"%s\": %s", path.c_str(),
+                       std::strerror(errno));
+    }
 }
 
 namespace {
@@ -146,6 +317,12 @@ void SettingsStore::setFloatForKey(const std::string& key, float value) {
 void SettingsStore::setStringForKey(const std::string& key, const std::string& value) { _values[key] = value; }
 
 bool SettingsStore::flush() {
+    ++_flushCount;
+    if (_fileHeld) return false; // the damaged file that could not be kept aside is still there
+    return write();
+}
+
+bool SettingsStore::write() {
     nlohmann::ordered_json doc = nlohmann::ordered_json::object();
     for (const auto& entry : _values) {
         const std::string& key = entry.first; // named, not bound: clang 14 cannot capture bindings
@@ -162,7 +339,12 @@ bool SettingsStore::flush() {
     }
     std::string text = doc.dump(1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     text += '\n';
-    ++_flushCount;
+    // The next start would take a file this large for a damaged one: the old file stays.
+    if (text.size() > kMaxFileSize) {
+        logError("settings not written: %zu bytes is more than the %zu a settings file may hold", text.size(),
+                 kMaxFileSize);
+        return false;
+    }
     return FileUtils::getInstance().writeFileAtomically(kFileName, text.data(), text.size());
 }
 

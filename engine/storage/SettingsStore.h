@@ -2,10 +2,18 @@
 // writable directory ("settings.json"). A key never written reads as false, 0, 0.0 or "".
 // Writes change memory only; flush() writes the file atomically (write aside, sync,
 // rename), so a crash in the middle of a flush leaves the old or the new contents.
-// A corrupt or unreadable file at start-up is kept aside as "settings.json.corrupt",
-// logged once, and the store starts empty.
+//
+// Damaged files lose nothing. At start-up, a file that cannot be read, is larger than
+// kMaxFileSize or holds bad entries is kept aside as it was, under a name that no later
+// start reuses ("settings.json.corrupt-YYYYMMDD-HHMMSS", UTC, "-2", "-3", ... added when
+// that is taken); the newest kKeptAsideLimit of them stay. Its good entries are kept and
+// written back at once; the bad ones are named in the one log line. A file that cannot be
+// kept aside stays where it is, and nothing is written over it until the next start.
+// Files aside of flushes that a crash cut short are removed at start-up.
 #pragma once
 
+#include <ctime>
+#include <functional>
 #include <map>
 #include <string>
 #include <variant>
@@ -15,7 +23,10 @@ namespace engine {
 class SettingsStore {
 public:
     static constexpr const char* kFileName = "settings.json";
+    // Kept-aside copies are named kCorruptFileName + "-" + date and time (+ "-" counter).
     static constexpr const char* kCorruptFileName = "settings.json.corrupt";
+    static constexpr size_t kMaxFileSize = 1024 * 1024; // far above what the game writes
+    static constexpr size_t kKeptAsideLimit = 5;
 
     static SettingsStore& getInstance();
     // Forgets what is in memory and reads the file of the current writable directory again.
@@ -33,8 +44,14 @@ public:
 
     bool hasKey(const std::string& key) const { return _values.count(key) != 0; }
     void deleteValueForKey(const std::string& key) { _values.erase(key); }
-    // Writes every value to the file; false (with a log line) when it cannot.
+    // Writes every value to the file; false (with a log line) when it cannot, and when the
+    // damaged file found at start-up could not be kept aside (that line said so).
     bool flush();
+
+    // The name of the copy this start kept aside ("" when the file was sound).
+    const std::string& keptAsideName() const { return _keptAside; }
+    // The wall clock that dates kept-aside copies (tests fix it); null: the system's.
+    void setClock(std::function<std::time_t()> clock) { _clock = std::move(clock); }
 
     size_t size() const { return _values.size(); }
     // Every stored value by key, in key order (for hosts that report on a run).
@@ -46,9 +63,16 @@ public:
 private:
     SettingsStore();
     void load();
+    // Renames the file to a fresh kept-aside name; false with the reason when it cannot.
+    bool keepAside(const std::string& path, std::string& reason);
+    void pruneKeptAside();
+    bool write();
     using Stored = StoredValue;
     std::map<std::string, Stored> _values;
     size_t _flushCount = 0;
+    std::string _keptAside;
+    bool _fileHeld = false; // a damaged file that could not be kept aside is still in place
+    std::function<std::time_t()> _clock;
 };
 
 } // namespace engine

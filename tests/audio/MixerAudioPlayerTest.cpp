@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 
 #include "EngineTest.h"
@@ -161,8 +162,9 @@ TEST_F(MixerAudioTest, MissingOrGarbageFilesAreReportedAndPlayNothing) {
         EXPECT_EQ(audio->playEffect(name), 0u);
         EXPECT_EQ(audio->playEffect(name), 0u);
         ASSERT_EQ(logs().lines().size(), 1u);
-        EXPECT_EQ(logs().lines()[0].rfind(std::string("W/audio: cannot play \"") + name + "\": ", 0), 0u)
-            << logs().lines()[0];
+        EXPECT_EQ(logs().lines()[0], std::string("W/audio: cannot play \"") + name + "\": " +
+                                         (name[0] == 'n' ? "file not found"
+                                                         : "not a playable sound (its format is not recognised)"));
         EXPECT_TRUE(mixer->isEffectActive(good));
     }
     logs().clear();
@@ -173,6 +175,20 @@ TEST_F(MixerAudioTest, MissingOrGarbageFilesAreReportedAndPlayNothing) {
     audio->playBackgroundMusic("junk2.mp3", true);
     EXPECT_FALSE(audio->isBackgroundMusicPlaying());
     EXPECT_EQ(mixer->busyChannelCount(), 1);
+}
+
+TEST_F(MixerAudioTest, ACutFilePlaysWhatDecodesWithOneLineSayingSo) {
+    expectProblem("\" is damaged (");
+    audiotest::writeWavSeconds(sounds + "cut.wav", 8000, 20.0);
+    std::filesystem::resize_file(sounds + "cut.wav", 44 + 80000); // 5 of its 20 s
+    unsigned id = audio->playEffect("cut.wav", true);
+    ASSERT_NE(id, 0u);
+    EXPECT_TRUE(mixer->isEffectActive(id));
+    audio->playBackgroundMusic("cut.wav", true);
+    EXPECT_TRUE(audio->isBackgroundMusicPlaying());
+    ASSERT_EQ(logs().lines().size(), 1u);
+    EXPECT_EQ(logs().lines()[0], "W/audio: \"cut.wav\" is damaged (the file ends early: its header gives 20.00 s, the "
+                                 "file holds 5.00 s); it plays the 5.00 s that decode");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include "EngineTest.h"
@@ -285,16 +286,24 @@ TEST_F(RecordingAudioTest, ANewEngineClockDoesNotJumpTheModel) {
 
 TEST_F(RecordingAudioTest, MissingOrUndecodableFilesAreReportedOnceAndPlayNothing) {
     enginetest::writeFile(sounds + "junk.mp3", "this is no sound at all, only text");
+    enginetest::writeFile(sounds + "noframes.mp3", std::string("ID3\x03\x00\x00\x00\x00\x00\x10", 10) +
+                                                       std::string(600, '\x5a'));
     enginetest::writeFile(sounds + "empty.wav", "");
     enginetest::writeFile(sounds + "cut.wav", std::string("RIFF\x24\x00\x00\x00WAVEfmt ", 16));
+    // A header that promises a second of sound and nothing after it.
+    audiotest::writeWavSeconds(sounds + "hollow.wav", 8000, 1.0);
+    std::filesystem::resize_file(sounds + "hollow.wav", 44);
     struct Case {
         const char* name;
-        const char* line;  // the start of the log line
+        const char* line;  // the whole line, or its start when it ends in "("
     } cases[] = {
         {"nothere.mp3", "W/audio: cannot play \"nothere.mp3\": file not found"},
-        {"junk.mp3", "W/audio: cannot play \"junk.mp3\": not a playable sound ("},
-        {"empty.wav", "W/audio: cannot play \"empty.wav\": not a playable sound ("},
-        {"cut.wav", "W/audio: cannot play \"cut.wav\": not a playable sound ("},
+        {"junk.mp3", "W/audio: cannot play \"junk.mp3\": not a playable sound (its format is not recognised)"},
+        {"noframes.mp3", "W/audio: cannot play \"noframes.mp3\": not a playable sound (no MPEG audio frame in it decodes)"},
+        {"empty.wav", "W/audio: cannot play \"empty.wav\": not a playable sound (the file is empty)"},
+        {"cut.wav", "W/audio: cannot play \"cut.wav\": not a playable sound ("}, // libsndfile's own words
+        {"hollow.wav",
+         "W/audio: cannot play \"hollow.wav\": not a playable sound (the file ends after its header, with no sound data)"},
     };
     unsigned good = audio->playEffect("voice.wav", true);
     audio->playBackgroundMusic("voice.wav", true);
@@ -306,7 +315,11 @@ TEST_F(RecordingAudioTest, MissingOrUndecodableFilesAreReportedOnceAndPlayNothin
         audio->preloadEffect(c.name);
         EXPECT_EQ(audio->playEffect(c.name, true), 0u);
         ASSERT_EQ(logs().lines().size(), 1u) << "one line per file";
-        EXPECT_EQ(logs().lines()[0].rfind(c.line, 0), 0u) << logs().lines()[0];
+        if (std::string(c.line).back() == '(')
+            EXPECT_EQ(logs().lines()[0].rfind(c.line, 0), 0u) << logs().lines()[0];
+        else
+            EXPECT_EQ(logs().lines()[0], c.line);
+        EXPECT_EQ(logs().count("does not exist"), 0u) << "the file is there";
         EXPECT_EQ(rec->calls().back().text,
                   std::string("playEffect(\"") + c.name + "\", loop=1, pitch=1, pan=0, gain=1) -> 0");
         EXPECT_TRUE(rec->isEffectPlaying(good));
@@ -317,6 +330,42 @@ TEST_F(RecordingAudioTest, MissingOrUndecodableFilesAreReportedOnceAndPlayNothin
     EXPECT_FALSE(audio->isBackgroundMusicPlaying());
     step(60);
     EXPECT_TRUE(rec->isEffectPlaying(good));
+}
+
+TEST_F(RecordingAudioTest, ACutFilePlaysWhatDecodesWithOneLineSayingSo) {
+    expectProblem("\" is damaged (");
+    // A voice cut in the middle of its copy: the header still gives the whole length.
+    audiotest::writeWavSeconds(sounds + "cut voice.wav", 8000, 1.0);
+    std::filesystem::resize_file(sounds + "cut voice.wav", 44 + 8000); // half of its 16000 bytes of sound
+    struct Case {
+        std::string name;
+        std::string line;
+        double seconds;
+    };
+    std::vector<Case> cases = {
+        {"cut voice.wav",
+         "W/audio: \"cut voice.wav\" is damaged (the file ends early: its header gives 1.00 s, the file holds 0.50 s); "
+         "it plays the 0.50 s that decode",
+         0.5},
+    };
+    if (audiotest::haveLame()) {
+        // The encoder's header gives the length; half the file decodes about half of it.
+        audiotest::writeWavSeconds(sounds + "src.wav", 44100, 2.0);
+        ASSERT_TRUE(audiotest::encodeMp3(sounds + "src.wav", sounds + "cut voice.mp3"));
+        std::filesystem::resize_file(sounds + "cut voice.mp3", std::filesystem::file_size(sounds + "cut voice.mp3") / 2);
+        cases.push_back({"cut voice.mp3", "W/audio: \"cut voice.mp3\" is damaged (it decodes ", 1.0});
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        logs().clear();
+        unsigned id = audio->playEffect(c.name);
+        ASSERT_NE(id, 0u);
+        audio->playEffect(c.name);
+        ASSERT_EQ(logs().lines().size(), 1u) << "one line per file";
+        EXPECT_EQ(logs().lines()[0].rfind(c.line, 0), 0u) << logs().lines()[0];
+        EXPECT_NEAR(rec->effect(id)->duration, c.seconds, 0.1);
+        audio->stopAllEffects();
+    }
 }
 
 } // namespace

@@ -2,10 +2,17 @@
 // and what a crash in the middle of a flush leaves behind.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <atomic>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
 #include <limits>
+#include <csignal>
+#include <set>
+#include <sys/wait.h>
+#include <sys/file.h>
 #include <thread>
+#include <unistd.h>
 
 #include "EngineTest.h"
 #include "engine/base/FileUtils.h"
@@ -25,8 +32,19 @@ protected:
         assets = tempDir() + "assets/";
         FileUtils::getInstance().setSearchPaths({assets});
     }
+    void TearDown() override {
+        SettingsStore::getInstance().setClock(nullptr);
+        EngineTest::TearDown();
+    }
     std::string assets;
 };
+
+// The names of the files and folders in a folder.
+std::set<std::string> filesIn(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
 
 TEST_F(StorageTest, NamesResolveThroughSearchPathsInOrder) {
     writeFile(assets + "a.txt", "first");
@@ -169,21 +187,116 @@ TEST_F(StorageTest, UnflushedValuesAreLostAndOnlyTheLastFlushCounts) {
     EXPECT_EQ(s.getIntegerForKey("a"), 1);
 }
 
-TEST_F(StorageTest, AFlushInterruptedBeforeItsRenameLeavesTheOldContents) {
+TEST_F(StorageTest, LeftoversOfInterruptedFlushesAreRemovedAtStartButNotAWriteInProgress) {
     auto& s = SettingsStore::getInstance();
     s.setIntegerForKey("a", 1);
     s.flush();
-    // What a crash between writing aside and renaming leaves: a half-written file aside.
+    // What kills between writing aside and renaming leave: half-written files aside.
     std::string dir = FileUtils::getInstance().getWritablePath();
-    writeFile(dir + "settings.json.tmp-Ab12Cd", "{\"a\": {\"type\": \"int\", \"val");
+    for (const char* name : {"settings.json.tmp-Ab12Cd", "settings.json.tmp-Zz99Yy", "settings.json.tmp-"})
+        writeFile(dir + name, "{\"a\": {\"type\": \"int\", \"val");
+    // A flush of another process, still writing: it holds its file.
+    writeFile(dir + "settings.json.tmp-Live00", "{");
+    int live = ::open((dir + "settings.json.tmp-Live00").c_str(), O_RDONLY);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+    writeFile(dir + "other.txt.tmp-Ab12Cd", "not ours");
+
     s.reload();
     EXPECT_EQ(s.getIntegerForKey("a"), 1);
     EXPECT_TRUE(logs().problems().empty());
-    // The next flush replaces the leftover cleanly.
+    EXPECT_EQ(filesIn(dir), (std::set<std::string>{"other.txt.tmp-Ab12Cd", "settings.json", "settings.json.tmp-Live00"}));
+    ::close(live);
+    s.reload();
+    EXPECT_EQ(filesIn(dir), (std::set<std::string>{"other.txt.tmp-Ab12Cd", "settings.json"}));
+    // The next flush replaces the file cleanly.
     s.setIntegerForKey("a", 2);
     ASSERT_TRUE(s.flush());
     s.reload();
     EXPECT_EQ(s.getIntegerForKey("a"), 2);
+}
+
+TEST_F(StorageTest, KillsInTheMiddleOfFlushesLeaveNoLeftoverPastTheNextStart) {
+    auto& s = SettingsStore::getInstance();
+    const std::string dir = FileUtils::getInstance().getWritablePath();
+    s.setStringForKey("payload", std::string(50000, 'p'));
+    ASSERT_TRUE(s.flush());
+    for (int round = 0; round < 40; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The game flushing again and again until it is killed.
+            ::close(ready[0]);
+            for (int i = 0;; ++i) {
+                s.setIntegerForKey("round", i);
+                if (i == 1) (void)!::write(ready[1], "x", 1);
+                s.flush();
+            }
+        }
+        ::close(ready[1]);
+        char c;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1);
+        ::close(ready[0]);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    size_t leftovers = 0;
+    for (const std::string& name : filesIn(dir)) leftovers += name.rfind("settings.json.tmp-", 0) == 0;
+    RecordProperty("leftovers_after_40_kills", static_cast<int>(leftovers));
+    s.reload();
+    EXPECT_TRUE(logs().problems().empty());
+    EXPECT_EQ(s.getStringForKey("payload"), std::string(50000, 'p'));
+    EXPECT_EQ(filesIn(dir), (std::set<std::string>{"settings.json"}));
+}
+
+TEST_F(StorageTest, CleaningUpWhileAnotherWriterFlushesNeverBreaksItsWrite) {
+    // A second process starting (and clearing leftovers) while the first one flushes.
+    auto& files = FileUtils::getInstance();
+    const std::string text(20000, 'x');
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0};
+    std::thread writer([&] {
+        for (int i = 0; i < 100; ++i)
+            if (!files.writeFileAtomically("settings.json", text.data(), text.size())) ++failures;
+        done = true;
+    });
+    while (!done) files.removeStaleTemporaryFiles("settings.json");
+    writer.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(readFile(files.getWritablePath() + "settings.json"), text);
+    EXPECT_EQ(filesIn(files.getWritablePath()), (std::set<std::string>{"settings.json"}));
+}
+
+TEST_F(StorageTest, AWriteThatCannotBeMadeSaysWhyAndLeavesNothingBehind) {
+    auto& files = FileUtils::getInstance();
+    const std::string dir = files.getWritablePath();
+    struct Case {
+        const char* what;
+        std::string writable;           // the writable folder for the case
+        std::function<void()> arrange;  // what stands in the way
+        const char* line;
+    };
+    const Case cases[] = {
+        {"a file where the folder should be", tempDir() + "blocked/sub/", [&] { writeFile(tempDir() + "blocked", "x"); },
+         "its folder cannot be made (Not a directory)"},
+        {"a folder where the file should be", dir, [&] { std::filesystem::create_directories(dir + "settings.json/x"); },
+         "cannot replace \"" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectProblem(c.line);
+        c.arrange();
+        files.setWritablePath(c.writable);
+        logs().clear();
+        EXPECT_FALSE(files.writeFileAtomically("settings.json", "{}", 2));
+        ASSERT_EQ(logs().problems().size(), 1u);
+        EXPECT_NE(logs().problems()[0].find(c.line), std::string::npos) << logs().problems()[0];
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(c.writable, ec))
+            EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+    }
 }
 
 TEST_F(StorageTest, TwoWritersAtOnceNeverBreakTheFile) {
@@ -206,26 +319,152 @@ TEST_F(StorageTest, TwoWritersAtOnceNeverBreakTheFile) {
     EXPECT_EQ(leftovers, 0u);
 }
 
-TEST_F(StorageTest, ACorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
-    expectProblem("kept aside as \"settings.json.corrupt\"");
-    const std::string bad[] = {"not json at all", "[1, 2, 3]", "{\"a\": 5}", "{\"a\": {\"type\": \"int\", \"value\": \"x\"}}",
-                               std::string("\x00\x01\x02", 3)};
-    for (const auto& text : bad) {
-        SCOPED_TRACE(text);
+TEST_F(StorageTest, ADamagedFileIsKeptAsideAsItWasAndItsGoodEntriesAreKept) {
+    expectProblem("kept aside as \"settings.json.corrupt-");
+    const std::string good = R"("SpineIndex": {"type": "int", "value": 3}, "1000": {"type": "string", "value": "Girl_1.atlas"})";
+    // Well-formed, but larger than a settings file may be.
+    const std::string huge = "{" + good + R"(, "big": {"type": "string", "value": ")" +
+                             std::string(SettingsStore::kMaxFileSize, 'z') + "\"}}";
+    struct Case {
+        const char* what;
+        std::string text;
+        size_t kept;      // values read from it
+        const char* line; // in the one problem line
+    };
+    const Case cases[] = {
+        {"not json", "not json at all", 0, "the file is not a settings object; kept aside as"},
+        {"an array", "[1, 2, 3]", 0, "the file is not a settings object"},
+        {"cut short", "{" + good.substr(0, 30), 0, "the file is not a settings object"},
+        {"binary", std::string("\x00\x01\x02", 3), 0, "the file is not a settings object"},
+        {"empty", "", 0, "the file is not a settings object"},
+        {"too large", huge, 0, "bytes, more than the 1048576 a settings file may hold"},
+        {"one bad entry", R"({"a": 5})", 0, R"(dropped 1 bad entry ("a": malformed), kept the other 0;)"},
+        {"bad among good", "{" + good + R"(, "odd\nkey": {"type": "int", "value": "x"}, "b": {"type": "float"}})", 2,
+         R"(dropped 2 bad entries ("b": malformed; "odd\x0akey": a value of the wrong type), kept the other 2; )"
+         R"(the file as it was is kept aside as "settings.json.corrupt-)"},
+    };
+    auto& s = SettingsStore::getInstance();
+    const std::string dir = FileUtils::getInstance().getWritablePath();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        enginetest::removeTree(dir);
+        writeFile(dir + "settings.json", c.text);
         logs().clear();
-        std::string dir = FileUtils::getInstance().getWritablePath();
-        writeFile(dir + "settings.json", text);
-        SettingsStore::getInstance().reload();
-        EXPECT_EQ(SettingsStore::getInstance().size(), 0u);
-        EXPECT_EQ(readFile(dir + "settings.json.corrupt"), text);
-        EXPECT_EQ(logs().problems().size(), 1u);
-        // Starting empty does not write over anything until the game writes.
-        SettingsStore::getInstance().setIntegerForKey("fresh", 3);
-        ASSERT_TRUE(SettingsStore::getInstance().flush());
-        SettingsStore::getInstance().reload();
-        EXPECT_EQ(SettingsStore::getInstance().getIntegerForKey("fresh"), 3);
-        std::filesystem::remove(dir + "settings.json");
+        s.reload();
+        EXPECT_EQ(s.size(), c.kept);
+        ASSERT_EQ(logs().problems().size(), 1u);
+        EXPECT_NE(logs().problems()[0].find(c.line), std::string::npos) << logs().problems()[0];
+        ASSERT_EQ(s.keptAsideName().rfind("settings.json.corrupt-", 0), 0u);
+        EXPECT_NE(logs().problems()[0].find("\"" + s.keptAsideName() + "\""), std::string::npos);
+        EXPECT_TRUE(readFile(dir + s.keptAsideName()) == c.text);
+        if (c.kept) {
+            EXPECT_EQ(s.getIntegerForKey("SpineIndex"), 3);
+            EXPECT_EQ(s.getStringForKey("1000"), "Girl_1.atlas");
+        }
+        // The good values are in the file again before the game flushes anything: a
+        // crash now loses none of them.
+        logs().clear();
+        s.reload();
+        EXPECT_EQ(s.size(), c.kept);
+        EXPECT_TRUE(logs().problems().empty()) << logs().problems()[0];
+        EXPECT_EQ(s.keptAsideName(), "");
+        s.setIntegerForKey("fresh", 3);
+        ASSERT_TRUE(s.flush());
+        s.reload();
+        EXPECT_EQ(s.getIntegerForKey("fresh"), 3);
+        EXPECT_EQ(s.size(), c.kept + 1);
     }
+}
+
+TEST_F(StorageTest, EveryDamagedStartKeepsItsOwnCopyAndTheNewestFewStay) {
+    expectProblem("kept aside as \"settings.json.corrupt-");
+    auto& s = SettingsStore::getInstance();
+    const std::string dir = FileUtils::getInstance().getWritablePath();
+    std::time_t now = 1798070400; // 2026-12-24 00:00:00 UTC
+    s.setClock([&] { return now; });
+    // What an earlier version kept aside, and a folder that happens to have the first name.
+    writeFile(dir + "settings.json.corrupt", "from before");
+    std::filesystem::create_directories(dir + "settings.json.corrupt-20261224-000000/inside");
+    std::vector<std::string> names;
+    for (int start = 0; start < 8; ++start) {
+        if (start == 3) now += 1;
+        writeFile(dir + "settings.json", "damaged " + std::to_string(start));
+        s.reload();
+        names.push_back(s.keptAsideName());
+        s.setIntegerForKey("a", start);
+        ASSERT_TRUE(s.flush());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "settings.json.corrupt-20261224-000000-2", "settings.json.corrupt-20261224-000000-3",
+                         "settings.json.corrupt-20261224-000000-4", "settings.json.corrupt-20261224-000001",
+                         "settings.json.corrupt-20261224-000001-2", "settings.json.corrupt-20261224-000001-3",
+                         "settings.json.corrupt-20261224-000001-4", "settings.json.corrupt-20261224-000001-5"}));
+    // The newest five, each with what that start found; the rest is not touched.
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(std::filesystem::exists(dir + names[i]), i >= 3);
+        if (i >= 3) {
+            EXPECT_EQ(readFile(dir + names[i]), "damaged " + std::to_string(i));
+        }
+    }
+    EXPECT_EQ(readFile(dir + "settings.json.corrupt"), "from before");
+    EXPECT_TRUE(std::filesystem::exists(dir + "settings.json.corrupt-20261224-000000/inside"));
+    // A clock set back still keeps the new copy, which then counts as the oldest.
+    now -= 3600;
+    writeFile(dir + "settings.json", "damaged late");
+    s.reload();
+    EXPECT_EQ(readFile(dir + s.keptAsideName()), "damaged late");
+    EXPECT_FALSE(std::filesystem::exists(dir + names[3]));
+    EXPECT_EQ(logs().problems().size(), 9u);
+}
+
+TEST_F(StorageTest, ADamagedFileThatCannotBeKeptAsideIsNeverWrittenOver) {
+    expectProblem("it cannot be kept aside");
+    expectProblem("kept aside as \"settings.json.corrupt-");
+    auto& s = SettingsStore::getInstance();
+    const std::string dir = FileUtils::getInstance().getWritablePath();
+    s.setClock([] { return std::time_t(1798070400); });
+    // Every name a copy of this second could take is in use.
+    std::filesystem::create_directories(dir + "settings.json.corrupt-20261224-000000/x");
+    for (int i = 2; i <= 99; ++i)
+        std::filesystem::create_directories(dir + "settings.json.corrupt-20261224-000000-" + std::to_string(i) + "/x");
+    const std::string damaged = R"({"SpineIndex": {"type": "int", "value": 4}, "bad": 1})";
+    writeFile(dir + "settings.json", damaged);
+    s.reload();
+    ASSERT_EQ(logs().problems().size(), 1u);
+    EXPECT_NE(logs().problems()[0].find("it cannot be kept aside (every name for a copy of this second is taken), so it "
+                                        "stays in place and no setting is written until the next start"),
+              std::string::npos)
+        << logs().problems()[0];
+    // What could be read is there for this run; nothing replaces the file.
+    EXPECT_EQ(s.getIntegerForKey("SpineIndex"), 4);
+    s.setIntegerForKey("SpineIndex", 5);
+    EXPECT_FALSE(s.flush());
+    EXPECT_EQ(readFile(dir + "settings.json"), damaged);
+    EXPECT_EQ(logs().problems().size(), 1u);
+    // Once there is room, the next start keeps it aside.
+    enginetest::removeTree(dir + "settings.json.corrupt-20261224-000000");
+    logs().clear();
+    s.reload();
+    EXPECT_EQ(s.keptAsideName(), "settings.json.corrupt-20261224-000000");
+    EXPECT_EQ(readFile(dir + s.keptAsideName()), damaged);
+    EXPECT_EQ(s.getIntegerForKey("SpineIndex"), 4);
+    EXPECT_EQ(logs().problems().size(), 1u);
+}
+
+TEST_F(StorageTest, AFlushTooLargeToReadBackLeavesTheOldFile) {
+    expectProblem("settings not written: ");
+    auto& s = SettingsStore::getInstance();
+    s.setIntegerForKey("SpineIndex", 2);
+    ASSERT_TRUE(s.flush());
+    s.setStringForKey("1000", std::string(SettingsStore::kMaxFileSize, 'a'));
+    EXPECT_FALSE(s.flush());
+    ASSERT_EQ(logs().problems().size(), 1u);
+    EXPECT_NE(logs().problems()[0].find("settings not written: "), std::string::npos);
+    s.reload();
+    EXPECT_EQ(s.getIntegerForKey("SpineIndex"), 2);
+    EXPECT_FALSE(s.hasKey("1000"));
+    EXPECT_EQ(logs().problems().size(), 1u);
 }
 
 } // namespace
