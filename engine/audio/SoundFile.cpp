@@ -8,8 +8,6 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "engine/base/Log.h"
-
 namespace engine {
 
 namespace {
@@ -126,17 +124,6 @@ std::optional<SoundInfo> probeSound(const std::string& fullPath, std::string& er
     }
     sf_close(sf);
     return result;
-}
-
-void SoundFaultLog::report(const std::string& file, const std::string& reason) {
-    if (!_reported.insert(file).second) return;
-    logWithTag(LogPriority::Warn, "audio", "cannot play \"%s\": %s", file.c_str(), reason.c_str());
-}
-
-void SoundFaultLog::reportDamaged(const std::string& file, const SoundInfo& info) {
-    if (!_reported.insert(file).second) return;
-    logWithTag(LogPriority::Warn, "audio", "\"%s\" is damaged (%s); it plays the %.2f s that decode", file.c_str(),
-               info.damage.c_str(), info.seconds);
 }
 
 } // namespace engine

@@ -209,10 +209,29 @@ bool SettingsStore::keepAside(const std::string& path, std::string& reason) {
     for (int counter = 1; counter <= 99; ++counter) {
         std::string name = counter == 1 ? base : base + "-" + std::to_string(counter);
         std::string aside = files.writablePathFor(name);
+#ifdef RENAME_NOREPLACE
         int rc = ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+#else
+        // The browser build's C library has no no-replace rename.
+        errno = ENOSYS;
+        int rc = -1;
+#endif
         if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
             // A file system without the no-replace rename: a hard link never replaces either.
             rc = ::link(path.c_str(), aside.c_str());
+            if (rc != 0 && (errno == ENOSYS || errno == EPERM || errno == EOPNOTSUPP)) {
+                // Nor links (the browser's file system): the name is checked first, which is
+                // enough where one thread owns the folder.
+                if (::access(aside.c_str(), F_OK) == 0) {
+                    errno = EEXIST;
+                } else {
+                    rc = ::rename(path.c_str(), aside.c_str());
+                }
+            }
+            if (rc == 0 && ::access(path.c_str(), F_OK) != 0) {
+                _keptAside = name;
+                return true;
+            }
             if (rc == 0 && ::unlink(path.c_str()) != 0) {
                 reason = std::string("the damaged file cannot be removed after copying: ") + std::strerror(errno);
                 ::unlink(aside.c_str());
