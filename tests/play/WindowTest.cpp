@@ -155,17 +155,23 @@ TEST_F(WindowGame, F11SwitchesFullscreenAndTheGameNeverSeesIt) {
 }
 
 TEST_F(WindowGame, LosingFocusOrMinimisingIsTheBackground) {
-    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-    frames(1);
+    // Straight to the game's event handling, not through the queue: the virtual display
+    // sends focus events of its own when it likes, which would race with these.
+    auto deliver = [this](Uint8 which) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = windowId();
+        e.window.event = which;
+        _game->handleEvent(e);
+    };
+    deliver(SDL_WINDOWEVENT_FOCUS_LOST);
     EXPECT_TRUE(_game->inBackground());
     EXPECT_TRUE(Director::getInstance()->isPaused());
     EXPECT_EQ(AudioPlayer::getInstance()->getEffectsVolume(), 0.f);
-    windowEvent(SDL_WINDOWEVENT_MINIMIZED);
-    windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
-    frames(1);
+    deliver(SDL_WINDOWEVENT_MINIMIZED);
+    deliver(SDL_WINDOWEVENT_FOCUS_GAINED);
     EXPECT_TRUE(_game->inBackground()) << "still minimised";
-    windowEvent(SDL_WINDOWEVENT_RESTORED);
-    frames(1);
+    deliver(SDL_WINDOWEVENT_RESTORED);
     EXPECT_FALSE(_game->inBackground());
     EXPECT_FALSE(Director::getInstance()->isPaused());
     EXPECT_EQ(AudioPlayer::getInstance()->getEffectsVolume(), 1.f);
