@@ -1,0 +1,60 @@
+#!/bin/bash
+# The whole game played twice through the headless runner (scripts/make-loop-script.py's
+# script, without its dumps), drawing: the frame time of each moment (bench/phases.py: the
+# main screen, each level's entry, the finds, every cleaning stroke, the bursts, the
+# well-done layers), peak resident memory over the playthrough, and a fast drag on the
+# cleaning canvas (the carpet stroke in 0.3 s instead of 1.8). With llvmpipe's default
+# threads and LP_NUM_THREADS=2, REPEATS runs each (the median a frame is taken).
+#
+#   bench/playthrough.sh [BUILD_DIR]      (default: build; writes into $OUT, default a temp dir)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../build}
+runner=$build/apps/brisella-headless
+count=$build/bench/libgl_count.so
+for f in "$runner" "$count"; do
+    [ -e "$f" ] || { echo "playthrough.sh: $f is missing; build the tree first" >&2; exit 1; }
+done
+out=${OUT:-$(mktemp -d)}
+mkdir -p "$out"
+repeats=${REPEATS:-2}
+threads=${THREADS:-default 2}
+nice=(); [ "$(id -u)" = 0 ] && nice=(nice -n -10)
+
+python3 "$here/../scripts/make-loop-script.py" "$out/loop-full.json"
+python3 - "$out" <<'PY'
+import json, sys
+out = sys.argv[1]
+steps = [s for s in json.load(open(out + "/loop-full.json")) if "dump" not in s and "shot" not in s]
+json.dump(steps, open(out + "/loop.json", "w"))
+fast = []
+for s in steps:
+    if s.get("note") == "the carpet":
+        fast += [dict(s, over=0.3), {"at": round(s["at"] + 1.0, 4), "quit": True}]
+        break
+    fast.append(s)
+json.dump(fast, open(out + "/fastdrag.json", "w"))
+PY
+
+run() { # threads, frames file, script: one run; prints the peak RSS in KB
+    local t=$1 frames=$2 script=$3 env=(env -u LP_NUM_THREADS)
+    [ "$t" = default ] || env=(env LP_NUM_THREADS="$t")
+    "${env[@]}" GL_COUNT_FRAMES="$frames" LD_PRELOAD="$count" "${nice[@]}" /usr/bin/time -f 'rss_kb=%M' \
+        "$runner" --gl --seed 1 --script "$script" 2>&1 >/dev/null | sed -n 's/^rss_kb=//p'
+}
+
+echo "# $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+for t in $threads; do
+    loops=() fasts=() rss=()
+    for r in $(seq "$repeats"); do
+        rss+=("$(run "$t" "$out/loop-$t-$r.frames" "$out/loop.json")")
+        run "$t" "$out/fast-$t-$r.frames" "$out/fastdrag.json" >/dev/null
+        loops+=("$out/loop-$t-$r.frames") fasts+=("$out/fast-$t-$r.frames")
+    done
+    echo
+    echo "## threads: $t; peak RSS over the playthrough (KB): ${rss[*]}"
+    python3 "$here/phases.py" "$out/loop.json" "${loops[@]}"
+    echo
+    echo "Fast drag (the carpet in 0.3 s):"
+    python3 "$here/phases.py" "$out/fastdrag.json" "${fasts[@]}" | grep -E '^\| (moment|---|cleaning: carpet)'
+done
