@@ -209,9 +209,10 @@ def check_dumps(dumps, dump_every, max_lock, problems):
 def check_memory(samples, warm, max_growth_mb, problems):
     """Resident memory (samples of (game time, kB)) after the run is warm (see check_dumps):
     the last quarter of that time against the first. None when too little of the run is
-    left after warming up to tell."""
+    left after warming up to tell: under 30 s of game time, the first uses of a level's
+    tools and pictures (and the sanitizer's quarantine filling up) outweigh any leak."""
     samples = [(t, m) for t, m in samples if t > warm]
-    if len(samples) < 8 or samples[-1][0] - samples[0][0] < 4:
+    if len(samples) < 8 or samples[-1][0] - samples[0][0] < 30:
         return None
     first, last = samples[0][0], samples[-1][0]
     quarter = (last - first) / 4
@@ -360,7 +361,8 @@ def self_test():
     stepped_growing = [(i, m + (i - 61) * 400 if i > 61 else m) for i, m in stepped]
     memory_cases = [("flat memory", flat, 1.0, None), ("growing memory", growing, 1.0, "resident memory grew by 28.5 MB"),
                     ("a step when a new scene is entered", stepped, 61.0, None),
-                    ("growth after every scene was entered", stepped_growing, 61.0, "resident memory grew by 10.9 MB")]
+                    ("growth after every scene was entered", stepped_growing, 61.0, "resident memory grew by 10.9 MB"),
+                    ("too short after warming up to tell", growing[:30], 1.0, None)]
     good = '{"a": {"type": "int", "value": 3}, "b": {"type": "float", "value": 1}, "c": {"type": "bool", "value": true}}'
     settings_cases = [
         ("a good file", good, None),
