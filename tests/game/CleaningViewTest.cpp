@@ -70,12 +70,7 @@ protected:
     }
 
     void open(bool withGL = false) {
-        if (withGL) {
-            HeadlessHost::Options o;
-            o.withGL = true;
-            restartHost(o);
-            FileUtils::getInstance().setSearchPaths({assetsDir()});
-        }
+        if (withGL) restartDrawing();
         Scene* scene = CV::createScene();
         Director::getInstance()->runWithScene(scene);
         level = static_cast<CV*>(scene->getChildren().at(0));
@@ -228,12 +223,7 @@ protected:
     int alphaAt(const Image& img, const Vec2& p) {
         return img.pixelAt(int(p.x), img.getHeight() - 1 - int(p.y)).a;
     }
-    std::string outputDir() {
-        const char* env = std::getenv("BRISELLA_TEST_OUTPUT");
-        std::filesystem::path dir = env ? env : (std::filesystem::current_path() / "cleaning-pictures").string();
-        std::filesystem::create_directories(dir);
-        return dir.string();
-    }
+    std::string outputDir() { return picturesDir("cleaning-pictures"); }
     // The whole screen as a person sees it.
     std::unique_ptr<Image> screen() {
         Renderer* renderer = Director::getInstance()->getRenderer();
@@ -1007,11 +997,7 @@ TEST_F(CleaningViewTest, WhatTheChildSeesInEachScrubTask) {
 }
 
 TEST_F(CleaningViewTest, TheCanvasKeepsItsProgressThroughAWindowResize) {
-    HeadlessHost::Options o;
-    o.withGL = true;
-    restartHost(o);
-    if (!host().hasGL()) GTEST_SKIP() << "no EGL context on this machine";
-    FileUtils::getInstance().setSearchPaths({assetsDir()});
+    if (!restartDrawing()) GTEST_SKIP() << "no EGL context on this machine";
     // As at launch: the design frame laid over the window, stretched to fit.
     Director::getInstance()->getOpenGLView()->setDesignResolutionSize(1024, 768, ResolutionPolicy::EXACT_FIT);
     open();

@@ -325,11 +325,7 @@ TEST_F(DecorationViewTest, ALaterEntryShowsEveryPieceAtItsFirstLook) {
 
 // The well-done layer, for a person to look at.
 TEST_F(DecorationViewTest, PictureOfTheWellDoneLayer) {
-    HeadlessHost::Options o;
-    o.withGL = true;
-    restartHost(o);
-    if (!host().hasGL()) GTEST_SKIP() << "no EGL context on this machine";
-    FileUtils::getInstance().setSearchPaths({assetsDir()});
+    if (!restartDrawing()) GTEST_SKIP() << "no EGL context on this machine";
     DecorationView* d = enterAndWaitForThePanel();
     for (int k = 1; k <= 8; ++k) {
         tapButton(k);
@@ -345,9 +341,7 @@ TEST_F(DecorationViewTest, PictureOfTheWellDoneLayer) {
     target->end();
     std::unique_ptr<Image> image = target->newImage();
     ASSERT_NE(image, nullptr);
-    const std::string dir = (fs::path(enginetest::assetsDir()).parent_path() / "test-pictures").string();
-    fs::create_directories(dir);
-    ASSERT_TRUE(image->saveToPath(dir + "/decoration-well-done.png", false));
+    ASSERT_TRUE(image->saveToPath(picturesDir("decoration-pictures") + "/decoration-well-done.png", false));
     // The popup covers the middle of the screen.
     Image::Pixel centre = image->pixelAt(512, 300);
     EXPECT_EQ(centre.a, 255);

@@ -47,6 +47,22 @@ std::vector<std::string> GameTest::effectsPlayed() {
     return files;
 }
 
+bool GameTest::restartDrawing(engine::Size frameSize) {
+    engine::HeadlessHost::Options o;
+    o.frameSize = frameSize;
+    o.withGL = true;
+    restartHost(o);
+    engine::FileUtils::getInstance().setSearchPaths({_assets});
+    return host().hasGL();
+}
+
+std::string GameTest::picturesDir(const std::string& folder) {
+    const char* out = std::getenv("BRISELLA_TEST_OUTPUT");
+    std::string dir = out ? out : (std::filesystem::current_path() / folder).string();
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
 TouchProbe* TouchProbe::create() { return engine::createAutoreleased<TouchProbe>(); }
 
 bool TouchProbe::init() {

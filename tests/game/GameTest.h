@@ -9,6 +9,7 @@
 #include "EngineTest.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/RecordingAudioPlayer.h"
+#include "engine/base/Types.h"
 #include "engine/scene/Scene.h"
 
 class GameTest : public enginetest::EngineTest {
@@ -22,6 +23,12 @@ protected:
     // Files played as effects, in order.
     std::vector<std::string> effectsPlayed();
     const std::string& assetsDir() const { return _assets; }
+    // A new host that draws through EGL, with a window of the given size and the asset pack
+    // on the search path; false when this machine has no EGL context (skip the test then).
+    bool restartDrawing(engine::Size frameSize = engine::Size(1024, 768));
+    // Where a test's pictures for a person go: $BRISELLA_TEST_OUTPUT, else the folder of that
+    // name in the test's working folder (the build tree); made when missing.
+    static std::string picturesDir(const std::string& folder);
 
 private:
     std::string _assets;

@@ -383,14 +383,8 @@ protected:
 };
 
 TEST_F(HiddenViewPictureTest, AfterThreeFindsAndAfterTheEnd) {
-    HeadlessHost::Options o;
-    o.withGL = true;
-    restartHost(o);
-    if (!host().hasGL()) GTEST_SKIP() << "no EGL context on this machine: no pictures";
-    FileUtils::getInstance().setSearchPaths({assetsDir()});
-    const char* outDir = std::getenv("BRISELLA_TEST_OUTPUT");
-    std::string dir = outDir ? outDir : (std::filesystem::current_path() / "hidden-pictures").string();
-    std::filesystem::create_directories(dir);
+    if (!restartDrawing()) GTEST_SKIP() << "no EGL context on this machine: no pictures";
+    const std::string dir = picturesDir("hidden-pictures");
     FileUtils::getInstance().setWritablePath(dir + "/");
     isIphone5 = true; // as after every launch
     I5_Width = 44;

@@ -649,14 +649,8 @@ TEST_F(GirlsTest, ATappedGirlsPendingIdleKeepsItsTime) {
 
 // The well-done layer of both forms on a wide screen, for a person to look at.
 TEST_F(LevelFrameTest, PicturesOfTheWellDoneLayer) {
-    HeadlessHost::Options o;
-    o.withGL = true;
-    restartHost(o);
-    if (!host().hasGL()) GTEST_SKIP() << "no EGL context on this machine: no pictures";
-    FileUtils::getInstance().setSearchPaths({assetsDir()});
-    const char* outDir = std::getenv("BRISELLA_TEST_OUTPUT");
-    std::string dir = outDir ? outDir : (std::filesystem::current_path() / "frame-pictures").string();
-    std::filesystem::create_directories(dir);
+    if (!restartDrawing()) GTEST_SKIP() << "no EGL context on this machine: no pictures";
+    const std::string dir = picturesDir("frame-pictures");
     FileUtils::getInstance().setWritablePath(dir + "/");
     isIphone5 = true;
     I5_Width = 44;
@@ -673,8 +667,7 @@ TEST_F(LevelFrameTest, PicturesOfTheWellDoneLayer) {
         std::string file = std::string("well-done-") + c.name + ".png";
         ASSERT_TRUE(target->saveToFile(file, false));
         EXPECT_TRUE(std::filesystem::exists(dir + "/" + file));
-        restartHost(o);
-        FileUtils::getInstance().setSearchPaths({assetsDir()});
+        restartDrawing();
         FileUtils::getInstance().setWritablePath(dir + "/");
     }
 }

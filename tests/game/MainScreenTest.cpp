@@ -470,19 +470,11 @@ class MainScreenPictureTest : public MainScreenTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        HeadlessHost::Options o;
-        o.withGL = true;
-        restartHost(o);
-        FileUtils::getInstance().setSearchPaths({assetsDir()});
+        restartDrawing();
         prepare();
     }
     // Pictures for a person to look at, in the build tree.
-    static std::string outputDir() {
-        const char* env = std::getenv("BRISELLA_TEST_OUTPUT");
-        std::string dir = env ? env : (fs::path(enginetest::assetsDir()).parent_path() / "test-pictures").string();
-        fs::create_directories(dir);
-        return dir;
-    }
+    static std::string outputDir() { return picturesDir("main-screen-pictures"); }
     // The PNG's colour type: 2 for RGB, 6 for RGBA.
     static int pngColourType(const std::string& path) {
         std::string bytes = enginetest::readFile(path);

@@ -3,8 +3,6 @@
 #include "GameTest.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 
 #include "engine/base/FileUtils.h"
 #include "engine/render/Image.h"
@@ -130,14 +128,8 @@ TEST_F(RoomTest, AVariantIsShownByGivingTheSpriteItsTexture) {
 
 // Pictures of the three rooms, for a person to look at.
 TEST_F(RoomTest, PicturesOfTheThreeRooms) {
-    HeadlessHost::Options o;
-    o.withGL = true;
-    restartHost(o);
-    if (!host().hasGL()) GTEST_SKIP() << "no EGL context on this machine: no pictures";
-    FileUtils::getInstance().setSearchPaths({assetsDir()});
-    const char* outDir = std::getenv("BRISELLA_TEST_OUTPUT");
-    std::string dir = outDir ? outDir : (std::filesystem::current_path() / "room-pictures").string();
-    std::filesystem::create_directories(dir);
+    if (!restartDrawing()) GTEST_SKIP() << "no EGL context on this machine: no pictures";
+    const std::string dir = picturesDir("room-pictures");
     FileUtils::getInstance().setWritablePath(dir);
 
     struct Level {

@@ -3,8 +3,6 @@
 // blank picture fails.
 #include "GameTest.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -30,15 +28,8 @@ class SideScreenPicturesTest : public GameTest {
 protected:
     // False (and the test skipped) without a GL context.
     bool window(float w, float h) {
-        HeadlessHost::Options o;
-        o.frameSize = Size(w, h);
-        o.withGL = true;
-        restartHost(o);
-        if (!host().hasGL()) return false;
-        const char* out = std::getenv("BRISELLA_TEST_OUTPUT");
-        std::string dir = out ? out : (std::filesystem::current_path() / "side-screen-pictures").string();
-        std::filesystem::create_directories(dir);
-        FileUtils::getInstance().setWritablePath(dir);
+        if (!restartDrawing(Size(w, h))) return false;
+        FileUtils::getInstance().setWritablePath(picturesDir("side-screen-pictures"));
         return true;
     }
     // The running scene as it stands, saved under the name; its pixels for probing.
