@@ -6,11 +6,15 @@
 // A missing or undecodable file writes one log line naming it (once per file for the life
 // of a player), playEffect() returns 0 and nothing else changes.
 //
-// Thread: the engine thread only, like every engine call.
+// Thread: the engine thread only, like every engine call (a device opened in the
+// background is opened on a thread of its own, but handed over on the engine thread).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -85,6 +89,25 @@ public:
     // recording player is installed instead.
     bool useMixerBackend(int channels = 32);
     void setBackend(std::unique_ptr<AudioBackend> backend);
+
+    // ---- Opening a slow device without holding up the first frame ----
+    // open() runs on a thread of its own; warnings it puts in its list are logged on the
+    // engine thread. Until it returns, calls are kept in order and answered from what they
+    // asked for (effects get ids of their own, which keep working afterwards); at the next
+    // call or scheduler tick after it returned they are handed to its player, in order, so
+    // the first sounds are heard a little late rather than lost. A null player leaves the
+    // game silent on a recording player, with one warning line. Call on the engine thread
+    // with a director running (its scheduler does the hand-over when no call comes).
+    using Opener = std::function<std::unique_ptr<AudioBackend>(std::vector<std::string>& warnings)>;
+    void openInBackground(Opener open);
+    // The SDL2_mixer player, opened that way.
+    void useMixerBackendInBackground(int channels = 32);
+    // True from openInBackground() until the hand-over.
+    bool isOpening() const { return static_cast<bool>(_opening); }
+    // Blocks until the opener has returned; the hand-over still waits for the next call or
+    // tick (so a test can step to it). Nothing when no opening is under way.
+    void waitForDevice();
+
     AudioBackend& backend() { return *_backend; }
     // The installed player as that kind, or null when another kind is installed.
     RecordingAudioPlayer* recording();
@@ -92,9 +115,23 @@ public:
     // Back to the start-up state (a fresh recording player). Tests call it between cases.
     void reset() { useRecordingBackend(); }
 
+    ~AudioPlayer();
+
 private:
     AudioPlayer();
+    struct Opening;
+    // Hands over to the opened player once it is there; cheap while nothing is opening.
+    void settle() {
+        if (_opening) settleOpening();
+    }
+    void settleOpening();
+    void endOpening();  // waits for the thread and drops what it opened
+    unsigned translate(unsigned id) const;
+
     std::unique_ptr<AudioBackend> _backend;
+    std::unique_ptr<Opening> _opening;
+    // Ids handed out while the device was opening, and the player's ids they became.
+    std::vector<std::pair<unsigned, unsigned>> _earlyIds;
 };
 
 } // namespace engine

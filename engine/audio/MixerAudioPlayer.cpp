@@ -100,16 +100,21 @@ struct MixerAudioPlayer::Impl {
     }
 };
 
-std::unique_ptr<MixerAudioPlayer> MixerAudioPlayer::open(int channels) {
+std::unique_ptr<MixerAudioPlayer> MixerAudioPlayer::open(int channels, std::vector<std::string>* warnings) {
+    // A failure is "no sound: ..." in the log, or just its reason in the caller's list.
+    auto warn = [warnings](bool failure, const std::string& what) {
+        if (warnings) warnings->push_back(what);
+        else logWithTag(LogPriority::Warn, "audio", "%s%s", failure ? "no sound: " : "", what.c_str());
+    };
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        logWithTag(LogPriority::Warn, "audio", "no sound: SDL audio does not start (%s)", SDL_GetError());
+        warn(true, std::string("SDL audio does not start (") + SDL_GetError() + ")");
         return nullptr;
     }
     // WAV is built in; MP3 needs its decoder, which is loaded here.
     if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0)
-        logWithTag(LogPriority::Warn, "audio", "MP3 decoding is not available (%s)", Mix_GetError());
+        warn(false, std::string("MP3 decoding is not available (") + Mix_GetError() + ")");
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        logWithTag(LogPriority::Warn, "audio", "no sound: the audio device does not open (%s)", Mix_GetError());
+        warn(true, std::string("the audio device does not open (") + Mix_GetError() + ")");
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;

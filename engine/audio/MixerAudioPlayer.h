@@ -8,13 +8,15 @@
 // Pitch is not supported by the mixer and is ignored; pan uses stereo panning; gain
 // multiplies the effects volume.
 //
-// Lifetime: open() starts SDL's audio and opens the device; the destructor stops every
-// sound and closes it again. One mixer player at a time.
+// Lifetime: open() starts SDL's audio and opens the device (from any one thread, while
+// no other thread starts or ends SDL); the destructor stops every sound and closes it
+// again. One mixer player at a time.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/audio/AudioPlayer.h"
 
@@ -23,7 +25,9 @@ namespace engine {
 class MixerAudioPlayer : public AudioBackend {
 public:
     // Null, with one log line naming the reason, when SDL audio or the device fails.
-    static std::unique_ptr<MixerAudioPlayer> open(int channels = 32);
+    // With a list, its warnings go there instead of the log (the reason of a failure
+    // last), for opening on a thread other than the engine's.
+    static std::unique_ptr<MixerAudioPlayer> open(int channels = 32, std::vector<std::string>* warnings = nullptr);
     ~MixerAudioPlayer() override;
     MixerAudioPlayer(const MixerAudioPlayer&) = delete;
     MixerAudioPlayer& operator=(const MixerAudioPlayer&) = delete;
