@@ -58,7 +58,9 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options) {
         return nullptr;
     }
     std::unique_ptr<GameWindow> w(new GameWindow());
+    w->_options = options;
     w->_window = sdl.get();
+    w->mark("window");
     Director* director = Director::getInstance();
     director->setEngineThread();
     int pw = 0, ph = 0;
@@ -66,9 +68,13 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options) {
     GLView* view = GLView::createWithFrameSize("Brisella", Size(float(pw), float(ph)));
     view->setContext(std::move(sdl));
     director->setOpenGLView(view);
+    w->mark("renderer");
 
-    if (!options.mute && !AudioPlayer::getInstance()->useMixerBackend())
-        std::fprintf(stderr, "brisella: no sound device: the game runs silent\n");
+    // Finding a sound device can take longer than the rest of the start-up together; it
+    // opens beside the first frames, and the first sounds wait for it (a device that does
+    // not open says so in the log, and the game plays silent). SDL's video is up by now,
+    // so the two do not start SDL at the same time.
+    if (!options.mute) AudioPlayer::getInstance()->useMixerBackendInBackground();
     if (!options.scene.empty()) {
         const std::string name = options.scene;
         GameApp::setFirstScene([name] { return createSceneNamed(name); });
@@ -89,6 +95,32 @@ void GameWindow::launch() {
     if (_launched) return;
     _launched = true;
     Application::getInstance()->applicationDidFinishLaunching();
+    mark("launch");
+}
+
+void GameWindow::mark(const char* step) {
+    if (!_options.startupTimes) return;
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - _options.started).count();
+    char text[96];
+    std::snprintf(text, sizeof text, "%s%s %.1f ms", _steps.empty() ? "" : ", ", step, ms);
+    _steps += text;
+}
+
+void GameWindow::reportStartup() {
+    if (!_options.startupTimes) return;
+    if (!_reportedFirstFrame) {
+        _reportedFirstFrame = true;
+        mark("first frame");
+        const double clock =
+            std::chrono::duration<double>(_options.startedClock.time_since_epoch()).count();
+        std::fprintf(stderr, "brisella: start-up: main at clock %.6f s; then %s\n", clock, _steps.c_str());
+        _steps.clear();
+    }
+    if (!_reportedSound && !AudioPlayer::getInstance()->isOpening()) {
+        _reportedSound = true;
+        mark(_options.mute ? "no sound (muted)" : "sound device");
+        std::fprintf(stderr, "brisella: start-up: %s\n", _steps.c_str());
+    }
 }
 
 bool GameWindow::shouldQuit() const { return _window->shouldQuit(); }
@@ -150,6 +182,7 @@ bool GameWindow::frame(float dt) {
     if (_window->shouldQuit()) return false;
     syncFrameSize();
     Director::getInstance()->mainLoop(dt);
+    reportStartup();
     return true;
 }
 

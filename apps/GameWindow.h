@@ -5,6 +5,7 @@
 // real sound through SDL2_mixer. Everything runs on the thread that opened it.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,12 @@ struct WindowOptions {
     // Scene by name (the scene table) opened after launch; "" for the game's own first scene.
     std::string scene;
     bool vsync = true;
+    // Prints on stderr when each step of the start-up was done, in ms since `started`
+    // (main's start; the line gives that moment's clock time too, so a script can add
+    // the time before main).
+    bool startupTimes = false;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    std::chrono::system_clock::time_point startedClock = std::chrono::system_clock::now();
 };
 
 class GameWindow {
@@ -56,6 +63,13 @@ private:
     GameWindow() = default;
     void updateBackground();
     void syncFrameSize();
+    // One start-up step done now (kept only with startupTimes).
+    void mark(const char* step);
+    void reportStartup();
+    WindowOptions _options;
+    std::string _steps;        // "window 51.2 ms, ..."
+    bool _reportedFirstFrame = false;
+    bool _reportedSound = false;
     engine::SdlWindow* _window = nullptr;  // owned by the director's view
     bool _fullscreen = false;
     bool _minimised = false;

@@ -19,6 +19,8 @@ void usage(FILE* to) {
                  "  --data DIR      keep the settings in DIR (default: ~/.local/share/brisella)\n"
                  "  --scene NAME    open that scene after launch: %s\n"
                  "  --frames N      end after N frames (for checking a build)\n"
+                 "  --startup-times say on stderr when the window, the renderer, the launch, the first\n"
+                 "                  frame and the sound device were ready (for bench/startup.sh)\n"
                  "  --help          this text\n"
                  "keys: Escape or Backspace go back, F11 fullscreen, Ctrl+Q quits\n"
                  "exit codes: 0 a clean end, 1 a fault (no display, no asset pack), 2 bad arguments\n",
@@ -45,6 +47,8 @@ int main(int argc, char** argv) {
             options.fullscreen = true;
         } else if (a == "--mute") {
             options.mute = true;
+        } else if (a == "--startup-times") {
+            options.startupTimes = true;
         } else if (a == "--size" || a == "--data" || a == "--scene" || a == "--frames") {
             if (!hasValue) return badArguments(a + " needs a value");
             const std::string v = argv[++i];
