@@ -13,6 +13,7 @@
 #include "GameWindow.h"
 #include "app/GameApp.h"
 #include "engine/audio/AudioPlayer.h"
+#include "engine/audio/MixerAudioPlayer.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
@@ -189,6 +190,42 @@ TEST_F(WindowGame, CtrlQEndsTheGameWithTheSettingsOnDisk) {
 TEST_F(WindowGame, ClosingTheWindowEndsTheGame) {
     windowEvent(SDL_WINDOWEVENT_CLOSE);
     EXPECT_FALSE(_game->frame(1.0f / 60.0f));
+}
+
+// With sound: opening the window does not wait for the sound device, and what the game
+// asks for before it is there plays once it is (SDL's dummy device: no sound card needed).
+TEST(WindowSound, TheSoundDeviceOpensBesideTheFirstFrames) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under xvfb-run)";
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    engine::LogCapture log;
+    const std::string dir = enginetest::makeTempDir();
+    FileUtils::getInstance().setSearchPaths({enginetest::assetsDir()});
+    FileUtils::getInstance().setWritablePath(dir);
+    SettingsStore::getInstance().reload();
+    GameApp::setFirstScene([] { return Scene::create(); });
+    host::WindowOptions o;
+    o.vsync = false;
+    {
+        auto game = host::GameWindow::open(o);
+        if (!game) {
+            GameApp::setFirstScene(nullptr);
+            enginetest::removeTree(dir);
+            GTEST_SKIP() << "no GL ES 2 window on this display";
+        }
+        AudioPlayer* audio = AudioPlayer::getInstance();
+        EXPECT_TRUE(audio->isOpening()) << "the hand-over waits for the engine thread";
+        game->launch();
+        audio->playEffect("Other button.mp3");
+        audio->waitForDevice();
+        game->frame(1.0f / 60.0f);
+        EXPECT_FALSE(audio->isOpening());
+        MixerAudioPlayer* mixer = audio->mixer();
+        ASSERT_NE(mixer, nullptr);
+        EXPECT_EQ(mixer->cachedEffectCount(), 1u) << "the effect asked for before the device was there";
+    }
+    GameApp::setFirstScene(nullptr);
+    enginetest::removeTree(dir);
+    EXPECT_TRUE(log.problems().empty()) << ::testing::PrintToString(log.problems());
 }
 
 } // namespace
