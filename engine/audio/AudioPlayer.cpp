@@ -206,7 +206,9 @@ void AudioPlayer::useMixerBackendInBackground(int channels) {
     useMixerBackend();
 #else
     openInBackground([channels](std::vector<std::string>& warnings) -> std::unique_ptr<AudioBackend> {
-        return MixerAudioPlayer::open(channels, &warnings);
+        std::unique_ptr<AudioBackend> mixer = MixerAudioPlayer::open(channels, &warnings);
+        MixerAudioPlayer::releaseThreadState();
+        return mixer;
     });
 #endif
 }

@@ -127,6 +127,8 @@ std::unique_ptr<MixerAudioPlayer> MixerAudioPlayer::open(int channels, std::vect
     return std::unique_ptr<MixerAudioPlayer>(new MixerAudioPlayer(std::move(impl)));
 }
 
+void MixerAudioPlayer::releaseThreadState() { SDL_TLSCleanup(); }
+
 MixerAudioPlayer::MixerAudioPlayer(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
 
 MixerAudioPlayer::~MixerAudioPlayer() {

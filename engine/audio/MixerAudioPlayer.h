@@ -28,6 +28,9 @@ public:
     // With a list, its warnings go there instead of the log (the reason of a failure
     // last), for opening on a thread other than the engine's.
     static std::unique_ptr<MixerAudioPlayer> open(int channels = 32, std::vector<std::string>* warnings = nullptr);
+    // SDL keeps state per thread (its error text) that only its own threads free; a thread
+    // of ours that opened the player calls this before it ends.
+    static void releaseThreadState();
     ~MixerAudioPlayer() override;
     MixerAudioPlayer(const MixerAudioPlayer&) = delete;
     MixerAudioPlayer& operator=(const MixerAudioPlayer&) = delete;
