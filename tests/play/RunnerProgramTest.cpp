@@ -143,4 +143,34 @@ TEST_F(RunnerProgram, TheWindowPlaysAndEndsCleanly) {
     EXPECT_TRUE(std::filesystem::exists(_dir + "/data/settings.json")) << "settings flushed at the end";
 }
 
+TEST_F(RunnerProgram, TheWindowSaysWhenEachStartupStepWasDone) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under xvfb-run)";
+    Result r = window("--frames 10 --startup-times --data " + _dir + "/data", "SDL_AUDIODRIVER=dummy");
+    EXPECT_EQ(r.code, 0) << r.output;
+    double clock = 0, window = 0, renderer = 0, launch = 0, first = 0;
+    const size_t at = r.output.find("brisella: start-up: main at clock ");
+    ASSERT_NE(at, std::string::npos) << r.output;
+    ASSERT_EQ(std::sscanf(r.output.c_str() + at,
+                          "brisella: start-up: main at clock %lf s; then window %lf ms, renderer %lf ms, launch %lf ms, "
+                          "first frame %lf ms",
+                          &clock, &window, &renderer, &launch, &first),
+              5)
+        << r.output;
+    EXPECT_GT(clock, 0);
+    EXPECT_LE(window, renderer);
+    EXPECT_LE(renderer, launch);
+    EXPECT_LE(launch, first);
+}
+
+TEST_F(RunnerProgram, TheWindowWithoutASoundDeviceSaysSoOnceAndPlaysSilent) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under xvfb-run)";
+    Result r = window("--frames 90 --scene main --data " + _dir + "/data", "SDL_AUDIODRIVER=nosuchdriver");
+    EXPECT_EQ(r.code, 0) << r.output;
+    size_t lines = 0;
+    for (size_t p = r.output.find("no sound device"); p != std::string::npos; p = r.output.find("no sound device", p + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << r.output;
+    EXPECT_NE(r.output.find("; the game plays silent"), std::string::npos) << r.output;
+}
+
 } // namespace
