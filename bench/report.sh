@@ -34,7 +34,8 @@ for p in $parts; do
     echo "started $(date -u '+%H:%M UTC'), load $(load)"
     echo
     start=$(date +%s)
-    "$script" "$build" || { echo "($p.sh failed)"; status=1; }
+    # startup.sh's own callgrind of the launch is left to callgrind.sh, which does every scene.
+    CALLGRIND=0 "$script" "$build" || { echo "($p.sh failed)"; status=1; }
     echo
     echo "ended after $(( $(date +%s) - start )) s, load $(load)"
     echo "$p.sh done" >&2
