@@ -35,12 +35,27 @@ struct FrameEvent {
     bool afterFrame() const { return kind == Kind::Shot || kind == Kind::Dump || kind == Kind::Quit; }
 };
 
-struct Script {
-    std::map<uint64_t, std::vector<FrameEvent>> frames;  // by frame, in step order
-    uint64_t lastFrame = 0;  // the last frame a step uses; 0 with no steps
-    std::optional<size_t> firstShotStep;  // for refusing shots without --gl
+// A drag's moves, one a frame at even steps along its polyline; made when their frame
+// comes, so that a long script of drags costs little memory.
+struct DragMoves {
+    size_t step = 0;
+    uint64_t firstFrame = 0;  // the frame of the first move
+    uint64_t count = 0;       // moves, in firstFrame .. firstFrame + count - 1
+    int id = 0;
+    std::vector<engine::Vec2> points;
 };
 
+struct Script {
+    std::vector<FrameEvent> events;  // every event but drags' moves, by frame, in step order
+    std::vector<uint64_t> eventFrames;  // the frame of each event
+    std::vector<DragMoves> drags;  // by first move
+    uint64_t longestDrag = 0;  // moves of the longest drag
+    uint64_t lastFrame = 0;  // the last frame a step uses; 0 with no steps
+    std::optional<size_t> firstShotStep;  // for refusing shots without --gl
+
+    // What happens in that frame, in step order.
+    std::vector<FrameEvent> eventsIn(uint64_t frame) const;
+};
 // The script, or nothing with a message naming the step (counted from 0) and the fault.
 std::optional<Script> parseScript(const std::string& text, std::string& error);
 
