@@ -98,7 +98,11 @@ public:
     bool makeCurrent() override {
         return eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, _context) == EGL_TRUE;
     }
-    void swapBuffers() override { glFinish(); }
+    // The flush marks the frame's end for tools that count frames by it (bench's GL counter).
+    void swapBuffers() override {
+        glFlush();
+        glFinish();
+    }
     unsigned defaultFramebuffer() const override { return _fbo; }
     Size drawableSize() const override { return _size; }
     const char* name() const override { return "EGL surfaceless"; }
