@@ -92,10 +92,10 @@ void before(const FrameEvent& e, engine::HeadlessHost& host, engine::Application
     case K::Foreground: app->applicationWillEnterForeground(); break;
     case K::Native:
         if (host::embeddedJvmRunning()) {
-            if (!host::callNativeFromJava(e.native, e.args))
-                engine::logError("%s: step %zu: the native %s could not be called", kName, e.step, e.native.c_str());
-        } else if (const natives::NativeEntry* n = natives::findNative(e.native)) {
-            n->call(e.args);
+            if (!host::callNativeFromJava(e.native(), e.args()))
+                engine::logError("%s: step %zu: the native %s could not be called", kName, e.step, e.native().c_str());
+        } else if (const natives::NativeEntry* n = natives::findNative(e.native())) {
+            n->call(e.args());
         }
         break;
     default: break;
@@ -153,11 +153,11 @@ int run(const Options& o) {
             if (shot && director->getRenderer()) image = director->getRenderer()->takeCapturedFrame();
             for (const FrameEvent& e : events) {
                 if (e.kind == FrameEvent::Kind::Shot) {
-                    const std::string path = outPath(o, e.file);
+                    const std::string path = outPath(o, e.file());
                     if (!writeShot(path, image.get()))
                         engine::logError("%s: step %zu: the shot could not be saved to %s", kName, e.step, path.c_str());
                 } else if (e.kind == FrameEvent::Kind::Dump) {
-                    const std::string path = outPath(o, e.file);
+                    const std::string path = outPath(o, e.file());
                     if (!writeDump(path, log))
                         engine::logError("%s: step %zu: the dump could not be written to %s", kName, e.step, path.c_str());
                 } else if (e.kind == FrameEvent::Kind::Quit) {

@@ -82,6 +82,11 @@ void add(Script& script, uint64_t frame, FrameEvent event) {
 
 // Events by frame (steps kept in their order within a frame), drags by their first move.
 void sortByFrame(Script& script) {
+    auto byFirstMove = [](const DragMoves& a, const DragMoves& b) { return a.firstFrame < b.firstFrame; };
+    if (!std::is_sorted(script.drags.begin(), script.drags.end(), byFirstMove))
+        std::stable_sort(script.drags.begin(), script.drags.end(), byFirstMove);
+    // Scripts are mostly written in time order: then nothing moves.
+    if (std::is_sorted(script.eventFrames.begin(), script.eventFrames.end())) return;
     std::vector<size_t> order(script.events.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(),
@@ -96,8 +101,6 @@ void sortByFrame(Script& script) {
     }
     script.events = std::move(events);
     script.eventFrames = std::move(frames);
-    std::stable_sort(script.drags.begin(), script.drags.end(),
-                     [](const DragMoves& a, const DragMoves& b) { return a.firstFrame < b.firstFrame; });
 }
 
 void parseStep(const json& step, size_t index, Script& script) {
@@ -181,12 +184,12 @@ void parseStep(const json& step, size_t index, Script& script) {
             throw Fault{"\"action\" must be \"press\", \"release\" or \"both\""};
     } else if (kind == "shot") {
         e.kind = K::Shot;
-        e.file = fileName(v, "shot", ".png");
+        e.text = std::make_shared<const FrameEvent::Text>(FrameEvent::Text{fileName(v, "shot", ".png"), {}, {}});
         if (!script.firstShotStep) script.firstShotStep = index;
         add(script, frame, e);
     } else if (kind == "dump") {
         e.kind = K::Dump;
-        e.file = fileName(v, "dump", nullptr);
+        e.text = std::make_shared<const FrameEvent::Text>(FrameEvent::Text{fileName(v, "dump", nullptr), {}, {}});
         add(script, frame, e);
     } else if (kind == "background" || kind == "foreground" || kind == "quit") {
         if (v != true) throw Fault{"\"" + kind + "\" must be true"};
@@ -200,18 +203,19 @@ void parseStep(const json& step, size_t index, Script& script) {
             for (const auto& n : natives::nativeTable()) names += std::string(names.empty() ? "" : ", ") + n.name;
             throw Fault{"no native \"" + v.get<std::string>() + "\" (there are " + names + ")"};
         }
+        std::vector<std::string> args;
         if (step.contains("args")) {
             if (!step["args"].is_array()) throw Fault{"\"args\" must be a list of strings"};
             for (const json& a : step["args"]) {
                 if (!a.is_string()) throw Fault{"\"args\" must be a list of strings"};
-                e.args.push_back(a.get<std::string>());
+                args.push_back(a.get<std::string>());
             }
         }
-        if (e.args.size() != entry->argCount)
+        if (args.size() != entry->argCount)
             throw Fault{"\"" + std::string(entry->name) + "\" takes " + std::to_string(entry->argCount) +
-                        " argument" + (entry->argCount == 1 ? "" : "s") + ", not " + std::to_string(e.args.size())};
+                        " argument" + (entry->argCount == 1 ? "" : "s") + ", not " + std::to_string(args.size())};
         e.kind = K::Native;
-        e.native = entry->name;
+        e.text = std::make_shared<const FrameEvent::Text>(FrameEvent::Text{{}, entry->name, std::move(args)});
         add(script, frame, e);
     }
 }

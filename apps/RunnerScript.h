@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,15 +25,29 @@ inline double frameTime(uint64_t frame) { return static_cast<double>(frame) / 60
 // runs; shots, dumps and quitting happen after it has run (and been drawn).
 struct FrameEvent {
     enum class Kind { TouchDown, TouchMove, TouchUp, KeyPress, KeyRelease, Background, Foreground, Native, Shot, Dump, Quit };
+    // The names a shot, dump or native step carries; the many touches carry none, so a long
+    // script of them stays small.
+    struct Text {
+        std::string file;  // shot and dump
+        std::string native;
+        std::vector<std::string> args;
+    };
     Kind kind = Kind::Quit;
+    engine::KeyCode key = engine::KeyCode::KEY_NONE;
+    int id = 0;
     size_t step = 0;  // the step it comes from
     engine::Vec2 point;
-    int id = 0;
-    engine::KeyCode key = engine::KeyCode::KEY_NONE;
-    std::string file;  // shot and dump
-    std::string native;
-    std::vector<std::string> args;
+    std::shared_ptr<const Text> text;
     bool afterFrame() const { return kind == Kind::Shot || kind == Kind::Dump || kind == Kind::Quit; }
+    const std::string& file() const { return text ? text->file : none().file; }
+    const std::string& native() const { return text ? text->native : none().native; }
+    const std::vector<std::string>& args() const { return text ? text->args : none().args; }
+
+private:
+    static const Text& none() {
+        static const Text empty;
+        return empty;
+    }
 };
 
 // A drag's moves, one a frame at even steps along its polyline; made when their frame
