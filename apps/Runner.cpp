@@ -11,6 +11,8 @@
 #include "RunnerDump.h"
 #include "app/GameApp.h"
 #include "app/Natives.h"
+#include "engine/audio/AudioPlayer.h"
+#include "engine/audio/RecordingAudioPlayer.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -57,6 +59,25 @@ std::string makeTempDataDir() {
     return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
 }
 
+// The last frame with a dump step; 0 with none.
+uint64_t lastDumpFrame(const Script& script) {
+    uint64_t last = 0;
+    for (size_t i = 0; i < script.events.size(); ++i)
+        if (script.events[i].kind == FrameEvent::Kind::Dump) last = script.eventFrames[i];
+    return last;
+}
+
+// A dump shows every log line and sound call so far. Once no dump is left to come, what
+// the run has collected is dropped, but for the warning and error lines its summary prints.
+void forgetWhatNoDumpShows(engine::LogCapture& log, std::vector<std::string>& problems) {
+    if (!log.lines().empty()) {
+        for (std::string& line : log.problems()) problems.push_back(std::move(line));
+        log.clear();
+    }
+    if (engine::RecordingAudioPlayer* player = engine::AudioPlayer::getInstance()->recording())
+        if (!player->calls().empty()) player->clearCalls();
+}
+
 // Input, natives and the app's hooks, given to the game before the frame runs.
 void before(const FrameEvent& e, engine::HeadlessHost& host, engine::Application* app) {
     using K = FrameEvent::Kind;
@@ -71,10 +92,10 @@ void before(const FrameEvent& e, engine::HeadlessHost& host, engine::Application
     case K::Foreground: app->applicationWillEnterForeground(); break;
     case K::Native:
         if (host::embeddedJvmRunning()) {
-            if (!host::callNativeFromJava(e.native, e.args))
-                engine::logError("%s: step %zu: the native %s could not be called", kName, e.step, e.native.c_str());
-        } else if (const natives::NativeEntry* n = natives::findNative(e.native)) {
-            n->call(e.args);
+            if (!host::callNativeFromJava(e.native(), e.args()))
+                engine::logError("%s: step %zu: the native %s could not be called", kName, e.step, e.native().c_str());
+        } else if (const natives::NativeEntry* n = natives::findNative(e.native())) {
+            n->call(e.args());
         }
         break;
     default: break;
@@ -114,13 +135,13 @@ int run(const Options& o) {
         app->applicationDidFinishLaunching();
         engine::Director* director = engine::Director::getInstance();
 
-        static const std::vector<FrameEvent> none;
+        const uint64_t lastDump = lastDumpFrame(o.script);
+        std::vector<std::string> problems;  // the log's problem lines once the log itself is dropped
         uint64_t frame = 0;
         bool quit = false;
         while (frame < o.frames && !quit) {
             ++frame;
-            auto it = o.script.frames.find(frame);
-            const std::vector<FrameEvent>& events = it == o.script.frames.end() ? none : it->second;
+            const std::vector<FrameEvent> events = o.script.eventsIn(frame);
             bool shot = false;
             for (const FrameEvent& e : events) {
                 if (!e.afterFrame()) before(e, host, app);
@@ -132,22 +153,23 @@ int run(const Options& o) {
             if (shot && director->getRenderer()) image = director->getRenderer()->takeCapturedFrame();
             for (const FrameEvent& e : events) {
                 if (e.kind == FrameEvent::Kind::Shot) {
-                    const std::string path = outPath(o, e.file);
+                    const std::string path = outPath(o, e.file());
                     if (!writeShot(path, image.get()))
                         engine::logError("%s: step %zu: the shot could not be saved to %s", kName, e.step, path.c_str());
                 } else if (e.kind == FrameEvent::Kind::Dump) {
-                    const std::string path = outPath(o, e.file);
+                    const std::string path = outPath(o, e.file());
                     if (!writeDump(path, log))
                         engine::logError("%s: step %zu: the dump could not be written to %s", kName, e.step, path.c_str());
                 } else if (e.kind == FrameEvent::Kind::Quit) {
                     quit = true;
                 }
             }
+            if (frame >= lastDump) forgetWhatNoDumpShows(log, problems);
         }
         // As when the window closes: what the game wrote last is on disk.
         engine::SettingsStore::getInstance().flush();
 
-        const std::vector<std::string> problems = log.problems();
+        for (std::string& line : log.problems()) problems.push_back(std::move(line));
         std::printf("%s: ran %llu frames (%.3f s of game time) %s\n", kName, static_cast<unsigned long long>(frame),
                     frameTime(frame), host.hasGL() ? "drawing through EGL" : "without drawing");
         if (!problems.empty()) {

@@ -1,5 +1,6 @@
 #include "RunnerScript.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -74,8 +75,32 @@ engine::Vec2 alongPolyline(const std::vector<engine::Vec2>& points, double f) {
 }
 
 void add(Script& script, uint64_t frame, FrameEvent event) {
-    script.frames[frame].push_back(std::move(event));
+    script.events.push_back(std::move(event));
+    script.eventFrames.push_back(frame);
     if (frame > script.lastFrame) script.lastFrame = frame;
+}
+
+// Events by frame (steps kept in their order within a frame), drags by their first move.
+void sortByFrame(Script& script) {
+    auto byFirstMove = [](const DragMoves& a, const DragMoves& b) { return a.firstFrame < b.firstFrame; };
+    if (!std::is_sorted(script.drags.begin(), script.drags.end(), byFirstMove))
+        std::stable_sort(script.drags.begin(), script.drags.end(), byFirstMove);
+    // Scripts are mostly written in time order: then nothing moves.
+    if (std::is_sorted(script.eventFrames.begin(), script.eventFrames.end())) return;
+    std::vector<size_t> order(script.events.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return script.eventFrames[a] < script.eventFrames[b]; });
+    std::vector<FrameEvent> events;
+    std::vector<uint64_t> frames;
+    events.reserve(order.size());
+    frames.reserve(order.size());
+    for (size_t i : order) {
+        events.push_back(std::move(script.events[i]));
+        frames.push_back(script.eventFrames[i]);
+    }
+    script.events = std::move(events);
+    script.eventFrames = std::move(frames);
 }
 
 void parseStep(const json& step, size_t index, Script& script) {
@@ -133,14 +158,11 @@ void parseStep(const json& step, size_t index, Script& script) {
         e.kind = K::TouchDown;
         e.point = points.front();
         add(script, frame, e);
-        e.kind = K::TouchMove;
-        for (uint64_t i = 1; i <= moves; ++i) {
-            e.point = alongPolyline(points, static_cast<double>(i) / static_cast<double>(moves));
-            add(script, frame + i, e);
-        }
         e.kind = K::TouchUp;
         e.point = points.back();
         add(script, frame + moves + 1, e);
+        script.longestDrag = std::max(script.longestDrag, moves);
+        script.drags.push_back({index, frame + 1, moves, e.id, std::move(points)});
     } else if (kind == "key") {
         if (!v.is_string() || keyNamed(v.get<std::string>()) == engine::KeyCode::KEY_NONE)
             throw Fault{"\"key\" must name a key (\"back\", \"menu\", \"enter\", \"space\", \"a\" .. \"z\", ...)"};
@@ -162,12 +184,12 @@ void parseStep(const json& step, size_t index, Script& script) {
             throw Fault{"\"action\" must be \"press\", \"release\" or \"both\""};
     } else if (kind == "shot") {
         e.kind = K::Shot;
-        e.file = fileName(v, "shot", ".png");
+        e.text = std::make_shared<const FrameEvent::Text>(FrameEvent::Text{fileName(v, "shot", ".png"), {}, {}});
         if (!script.firstShotStep) script.firstShotStep = index;
         add(script, frame, e);
     } else if (kind == "dump") {
         e.kind = K::Dump;
-        e.file = fileName(v, "dump", nullptr);
+        e.text = std::make_shared<const FrameEvent::Text>(FrameEvent::Text{fileName(v, "dump", nullptr), {}, {}});
         add(script, frame, e);
     } else if (kind == "background" || kind == "foreground" || kind == "quit") {
         if (v != true) throw Fault{"\"" + kind + "\" must be true"};
@@ -181,18 +203,19 @@ void parseStep(const json& step, size_t index, Script& script) {
             for (const auto& n : natives::nativeTable()) names += std::string(names.empty() ? "" : ", ") + n.name;
             throw Fault{"no native \"" + v.get<std::string>() + "\" (there are " + names + ")"};
         }
+        std::vector<std::string> args;
         if (step.contains("args")) {
             if (!step["args"].is_array()) throw Fault{"\"args\" must be a list of strings"};
             for (const json& a : step["args"]) {
                 if (!a.is_string()) throw Fault{"\"args\" must be a list of strings"};
-                e.args.push_back(a.get<std::string>());
+                args.push_back(a.get<std::string>());
             }
         }
-        if (e.args.size() != entry->argCount)
+        if (args.size() != entry->argCount)
             throw Fault{"\"" + std::string(entry->name) + "\" takes " + std::to_string(entry->argCount) +
-                        " argument" + (entry->argCount == 1 ? "" : "s") + ", not " + std::to_string(e.args.size())};
+                        " argument" + (entry->argCount == 1 ? "" : "s") + ", not " + std::to_string(args.size())};
         e.kind = K::Native;
-        e.native = entry->name;
+        e.text = std::make_shared<const FrameEvent::Text>(FrameEvent::Text{{}, entry->name, std::move(args)});
         add(script, frame, e);
     }
 }
@@ -206,34 +229,75 @@ uint64_t firstFrameAtOrAfter(double seconds) {
 }
 
 std::optional<Script> parseScript(const std::string& text, std::string& error) {
-    json doc = json::parse(text, nullptr, false);
+    // Each step is turned into its frames' events as soon as it is read and then dropped,
+    // so a long script never stands in memory as a whole JSON tree.
+    Script script;
+    std::optional<std::string> fault;  // the first bad step; reported once the text is known to be JSON
+    bool isArray = false;
+    size_t index = 0;
+    json::parser_callback_t eachStep = [&](int depth, json::parse_event_t event, json& parsed) {
+        using E = json::parse_event_t;
+        if (depth == 0 && event == E::array_start) isArray = true;
+        const bool stepEnds = depth == 1 && (event == E::object_end || event == E::array_end || event == E::value);
+        if (!isArray || !stepEnds) return true;
+        if (!fault) {
+            try {
+                parseStep(parsed, index, script);
+            } catch (const Fault& f) {
+                fault = "step " + std::to_string(index) + ": " + f.what;
+            } catch (const json::exception& e) {
+                fault = "step " + std::to_string(index) + ": " + e.what();
+            }
+        }
+        ++index;
+        return false;
+    };
+    json doc = json::parse(text, eachStep, false);
     if (doc.is_discarded()) {
         error = "not JSON";
         try {
-            json again = json::parse(text);
+            json again = json::parse(text, [](int, json::parse_event_t, json&) { return false; });
             (void)again;
         } catch (const json::parse_error& e) {
             error = std::string("not JSON: ") + e.what();
         }
         return std::nullopt;
     }
-    if (!doc.is_array()) {
+    if (!isArray) {
         error = "the script must be a JSON array of steps";
         return std::nullopt;
     }
-    Script script;
-    for (size_t i = 0; i < doc.size(); ++i) {
-        try {
-            parseStep(doc[i], i, script);
-        } catch (const Fault& f) {
-            error = "step " + std::to_string(i) + ": " + f.what;
-            return std::nullopt;
-        } catch (const json::exception& e) {
-            error = "step " + std::to_string(i) + ": " + e.what();
-            return std::nullopt;
-        }
+    if (fault) {
+        error = *fault;
+        return std::nullopt;
     }
+    sortByFrame(script);
     return script;
+}
+
+std::vector<FrameEvent> Script::eventsIn(uint64_t frame) const {
+    std::vector<FrameEvent> out;
+    auto [from, to] = std::equal_range(eventFrames.begin(), eventFrames.end(), frame);
+    for (auto it = from; it != to; ++it) out.push_back(events[size_t(it - eventFrames.begin())]);
+    // Drags whose moves can reach this frame start at most longestDrag frames before it.
+    const uint64_t earliest = frame > longestDrag ? frame - longestDrag : 0;
+    auto d = std::lower_bound(drags.begin(), drags.end(), earliest,
+                              [](const DragMoves& m, uint64_t f) { return m.firstFrame < f; });
+    bool moved = false;
+    for (; d != drags.end() && d->firstFrame <= frame; ++d) {
+        if (frame >= d->firstFrame + d->count) continue;
+        FrameEvent e;
+        e.kind = FrameEvent::Kind::TouchMove;
+        e.step = d->step;
+        e.id = d->id;
+        const uint64_t i = frame - d->firstFrame + 1;
+        e.point = alongPolyline(d->points, static_cast<double>(i) / static_cast<double>(d->count));
+        out.push_back(std::move(e));
+        moved = true;
+    }
+    if (moved)
+        std::stable_sort(out.begin(), out.end(), [](const FrameEvent& a, const FrameEvent& b) { return a.step < b.step; });
+    return out;
 }
 
 engine::KeyCode keyNamed(const std::string& name) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,23 +25,52 @@ inline double frameTime(uint64_t frame) { return static_cast<double>(frame) / 60
 // runs; shots, dumps and quitting happen after it has run (and been drawn).
 struct FrameEvent {
     enum class Kind { TouchDown, TouchMove, TouchUp, KeyPress, KeyRelease, Background, Foreground, Native, Shot, Dump, Quit };
+    // The names a shot, dump or native step carries; the many touches carry none, so a long
+    // script of them stays small.
+    struct Text {
+        std::string file;  // shot and dump
+        std::string native;
+        std::vector<std::string> args;
+    };
     Kind kind = Kind::Quit;
+    engine::KeyCode key = engine::KeyCode::KEY_NONE;
+    int id = 0;
     size_t step = 0;  // the step it comes from
     engine::Vec2 point;
-    int id = 0;
-    engine::KeyCode key = engine::KeyCode::KEY_NONE;
-    std::string file;  // shot and dump
-    std::string native;
-    std::vector<std::string> args;
+    std::shared_ptr<const Text> text;
     bool afterFrame() const { return kind == Kind::Shot || kind == Kind::Dump || kind == Kind::Quit; }
+    const std::string& file() const { return text ? text->file : none().file; }
+    const std::string& native() const { return text ? text->native : none().native; }
+    const std::vector<std::string>& args() const { return text ? text->args : none().args; }
+
+private:
+    static const Text& none() {
+        static const Text empty;
+        return empty;
+    }
+};
+
+// A drag's moves, one a frame at even steps along its polyline; made when their frame
+// comes, so that a long script of drags costs little memory.
+struct DragMoves {
+    size_t step = 0;
+    uint64_t firstFrame = 0;  // the frame of the first move
+    uint64_t count = 0;       // moves, in firstFrame .. firstFrame + count - 1
+    int id = 0;
+    std::vector<engine::Vec2> points;
 };
 
 struct Script {
-    std::map<uint64_t, std::vector<FrameEvent>> frames;  // by frame, in step order
+    std::vector<FrameEvent> events;  // every event but drags' moves, by frame, in step order
+    std::vector<uint64_t> eventFrames;  // the frame of each event
+    std::vector<DragMoves> drags;  // by first move
+    uint64_t longestDrag = 0;  // moves of the longest drag
     uint64_t lastFrame = 0;  // the last frame a step uses; 0 with no steps
     std::optional<size_t> firstShotStep;  // for refusing shots without --gl
-};
 
+    // What happens in that frame, in step order.
+    std::vector<FrameEvent> eventsIn(uint64_t frame) const;
+};
 // The script, or nothing with a message naming the step (counted from 0) and the fault.
 std::optional<Script> parseScript(const std::string& text, std::string& error);
 

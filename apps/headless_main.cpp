@@ -3,6 +3,7 @@
 // dumps as output. docs/runner.md is its contract.
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -114,10 +115,9 @@ int main(int argc, char** argv) {
     if (!scriptFile.empty()) {
         std::ifstream f(scriptFile, std::ios::binary);
         if (!f) return badArguments("the script " + scriptFile + " cannot be read");
-        std::stringstream text;
-        text << f.rdbuf();
+        const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
         std::string error;
-        auto parsed = runner::parseScript(text.str(), error);
+        auto parsed = runner::parseScript(text, error);
         if (!parsed) return badArguments("script " + scriptFile + ": " + error);
         o.script = std::move(*parsed);
         if (o.script.firstShotStep && !o.host.withGL)

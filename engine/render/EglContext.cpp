@@ -1,5 +1,8 @@
 // The headless GL context: EGL on Mesa's surfaceless platform, no window, drawing into a
-// framebuffer object of the frame size (BGRA where the driver has it).
+// framebuffer object of the frame size (BGRA where the driver has it). A frame ends once it
+// is drawn, as a window's does when it is shown: a driver that draws on threads of its own
+// (llvmpipe) would otherwise take frame after frame ahead of its drawing, keep the memory
+// of each, and hold on to it long after.
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
@@ -95,7 +98,11 @@ public:
     bool makeCurrent() override {
         return eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, _context) == EGL_TRUE;
     }
-    void swapBuffers() override { glFlush(); }
+    // The flush marks the frame's end for tools that count frames by it (bench's GL counter).
+    void swapBuffers() override {
+        glFlush();
+        glFinish();
+    }
     unsigned defaultFramebuffer() const override { return _fbo; }
     Size drawableSize() const override { return _size; }
     const char* name() const override { return "EGL surfaceless"; }

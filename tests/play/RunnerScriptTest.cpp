@@ -78,27 +78,54 @@ TEST(RunnerScript, TapsDragsAndKeysSpreadOverFrames) {
     ASSERT_TRUE(s) << error;
     auto kinds = [&](uint64_t frame) {
         std::vector<K> out;
-        for (const FrameEvent& e : s->frames[frame]) out.push_back(e.kind);
+        for (const FrameEvent& e : s->eventsIn(frame)) out.push_back(e.kind);
         return out;
     };
     EXPECT_EQ(kinds(30), (std::vector<K>{K::TouchDown}));
     EXPECT_EQ(kinds(31), (std::vector<K>{K::TouchUp}));
-    EXPECT_EQ(s->frames[31][0].id, 2);
-    EXPECT_EQ(s->frames[31][0].point, engine::Vec2(10, 20));
+    EXPECT_EQ(s->eventsIn(31)[0].id, 2);
+    EXPECT_EQ(s->eventsIn(31)[0].point, engine::Vec2(10, 20));
     // Down at the first point, three moves along the line (0.05 s), up at the last point.
     EXPECT_EQ(kinds(60), (std::vector<K>{K::TouchDown}));
-    EXPECT_EQ(s->frames[61][0].point, engine::Vec2(40, 0));
-    EXPECT_EQ(s->frames[62][0].point, engine::Vec2(60, 20));
-    EXPECT_EQ(s->frames[63][0].point, engine::Vec2(60, 60));
+    EXPECT_EQ(s->eventsIn(61)[0].point, engine::Vec2(40, 0));
+    EXPECT_EQ(s->eventsIn(62)[0].point, engine::Vec2(60, 20));
+    EXPECT_EQ(s->eventsIn(63)[0].point, engine::Vec2(60, 60));
     EXPECT_EQ(kinds(64), (std::vector<K>{K::TouchUp}));
-    EXPECT_EQ(s->frames[64][0].point, engine::Vec2(60, 60));
+    EXPECT_EQ(s->eventsIn(64)[0].point, engine::Vec2(60, 60));
     // "both" presses in one frame and releases in the next; a release alone is one event.
     EXPECT_EQ(kinds(120), (std::vector<K>{K::KeyPress, K::KeyRelease}));
-    EXPECT_EQ(s->frames[120][0].key, engine::KeyCode::KEY_BACK);
-    EXPECT_EQ(s->frames[120][1].key, engine::KeyCode::KEY_MENU);
+    EXPECT_EQ(s->eventsIn(120)[0].key, engine::KeyCode::KEY_BACK);
+    EXPECT_EQ(s->eventsIn(120)[1].key, engine::KeyCode::KEY_MENU);
     EXPECT_EQ(kinds(121), (std::vector<K>{K::KeyRelease}));
     EXPECT_EQ(kinds(180), (std::vector<K>{K::Dump}));
     EXPECT_EQ(s->lastFrame, 180u);
+}
+
+TEST(RunnerScript, EventsOfOneFrameComeInStepOrderWhateverTheOrderOfTheScript) {
+    std::string error;
+    // A long drag (id 1), a later step listed first that taps in the middle of it, and a
+    // second drag (id 2) that overlaps the first one's last moves.
+    auto s = runner::parseScript(R"([
+        {"at": 1.5, "tap": [5, 5], "id": 3},
+        {"at": 1, "drag": [[0, 0], [600, 0]], "over": 1},
+        {"at": 1.9, "drag": [[0, 10], [0, 20]], "over": 0.5, "id": 2},
+        {"at": 1.5, "key": "back", "action": "press"}
+    ])", error);
+    ASSERT_TRUE(s) << error;
+    auto at = [&](uint64_t frame) {
+        std::vector<std::pair<K, int>> out;
+        for (const FrameEvent& e : s->eventsIn(frame)) out.push_back({e.kind, e.id});
+        return out;
+    };
+    using P = std::pair<K, int>;
+    EXPECT_EQ(at(90), (std::vector<P>{P{K::TouchDown, 3}, P{K::TouchMove, 0}, P{K::KeyPress, 0}}));
+    EXPECT_EQ(s->eventsIn(90)[1].point, engine::Vec2(300, 0));
+    EXPECT_EQ(at(114), (std::vector<P>{P{K::TouchMove, 0}, P{K::TouchDown, 2}}));
+    EXPECT_EQ(at(115), (std::vector<P>{P{K::TouchMove, 0}, P{K::TouchMove, 2}}));
+    EXPECT_EQ(at(121), (std::vector<P>{P{K::TouchUp, 0}, P{K::TouchMove, 2}}));
+    EXPECT_EQ(at(145), (std::vector<P>{P{K::TouchUp, 2}}));
+    EXPECT_TRUE(s->eventsIn(200).empty());
+    EXPECT_EQ(s->lastFrame, 145u);
 }
 
 TEST(RunnerScript, KeyNames) {

@@ -264,6 +264,22 @@ TEST_F(RunnerTest, AWarningLineFailsTheRun) {
     EXPECT_EQ(run(R"([{"at": 0.1, "dump": "d.json"}])"), 1);
 }
 
+TEST_F(RunnerTest, EachDumpHasEveryLineAndSoundSoFarAndProblemsAfterTheLastStillCount) {
+    // The run drops what no later dump can show; nothing a dump shows may go with it.
+    enginetest::writeFile(_options.out + "/blocked", "not a folder");
+    EXPECT_EQ(run(R"([{"at": 0.1, "dump": "d1.json"}, {"at": 0.5, "tap": [10, 10]}, {"at": 1, "background": true},
+                      {"at": 1.5, "dump": "d2.json"}, {"at": 2, "dump": "blocked/d3.json"}])"),
+              1);
+    json d1 = dump("d1.json"), d2 = dump("d2.json");
+    ASSERT_FALSE(d1["log"].empty());
+    ASSERT_GT(d2["log"].size(), d1["log"].size());
+    for (size_t i = 0; i < d1["log"].size(); ++i) EXPECT_EQ(d2["log"][i], d1["log"][i]) << i;
+    ASSERT_GT(d2["audio"]["calls"].size(), d1["audio"]["calls"].size());
+    for (size_t i = 0; i < d1["audio"]["calls"].size(); ++i)
+        EXPECT_EQ(d2["audio"]["calls"][i], d1["audio"]["calls"][i]) << i;
+    EXPECT_EQ(d2["audio"]["calls"].back()["call"], "setBackgroundMusicVolume(0)");
+}
+
 TEST_F(RunnerTest, ScriptedRandomValuesComeFirstThenTheSeededSequence) {
     _options.random = std::vector<uint32_t>{7, 8};
     _options.seed = 42;
