@@ -124,6 +124,9 @@ private:
     void renderGroup(Group& group);
     // Draws the triangle commands [begin, end) of the group.
     void drawRun(Group& group, size_t begin, size_t end);
+    // The opt-in record of drawn frames for the benchmarks (Renderer.cpp says how to ask).
+    void openCapture();
+    void captureGroup(const Group& group);
 
     std::unique_ptr<Impl> _impl;
     std::vector<Group*> _groupStack;
