@@ -44,8 +44,9 @@ const Vec2 kRubbishPositions[17] = {
 
 RoomSprites buildRoom(Layer* layer, RoomLevel level, const RoomInserts& inserts) {
     RoomSprites r;
-    r.floor = make(layer, {"Decoration_floor_1.png", 512, 384, {1, 1, 1}}, level);
-    r.wall = make(layer, {"Decoration_wall_1.png", 512, 384, {1, 1, 1}}, level);
+    // The floor is the strip below the wall, the wall ends at its foot (assets/gen/room.py).
+    r.floor = make(layer, {"Decoration_floor_1.png", 512, 104, {1, 1, 1}}, level);
+    r.wall = make(layer, {"Decoration_wall_1.png", 512, 438, {1, 1, 1}}, level);
     r.floorLine = make(layer, {"Decoration_floor-line.png", 547, 203, {1, 1, 1}}, level);
     r.carpet = make(layer, {"Decoration_carpet_1.png", 496, 80, {3, 3, 3}}, level);
     if (inserts.afterCarpet) inserts.afterCarpet();

@@ -8,10 +8,13 @@ from .common import (Picture, Rand, rgb, mix, lighter, darker, fill, stroke, fil
                      ellipse, poly, star, heart, flower, vgradient, WHITE, INK, GOLD, WOOD, PINK,
                      ROSE, LILAC, MINT, SKY, LEMON, PEACH, RED, BLUE, GREEN, PURPLE, ORANGE, TEAL)
 
-# Where the room puts each piece (centre anchors) and the size of its picture.
+# Where the room puts each piece (centre anchors) and the size of its picture. The floor is
+# only the strip below the wall's foot (the opaque wall hides the rest; five rows spare), and
+# the wall ends just below the left wall's foot: full-screen pictures would make the driver
+# fill every pixel twice for nothing.
 PIECES = {
-    "floor": ((512, 384), (1024, 768)),
-    "wall": ((512, 384), (1024, 768)),
+    "floor": ((512, 104), (1024, 208)),
+    "wall": ((512, 438), (1024, 660)),
     "floor-line": ((547, 203), (1010, 130)),
     "carpet": ((496, 80), (580, 150)),
     "castle": ((602, 394), (380, 400)),
