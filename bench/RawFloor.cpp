@@ -265,6 +265,7 @@ public:
                 unsigned name = 0;
                 TexKey k;
                 l >> name >> std::get<0>(k) >> std::get<1>(k) >> std::get<2>(k);
+                std::get<3>(k) = name;
                 current[name] = k;
             } else if (w == "clear") {
                 Item it{Item::Clear};
@@ -279,7 +280,7 @@ public:
                 unsigned name = 0;
                 size_t nv = 0, ni = 0;
                 l >> name >> t.src >> t.dst >> nv >> ni;
-                t.tex = name ? current.count(name) ? current[name] : TexKey{1, 1, 0} : TexKey{0, 0, 1};
+                t.tex = name ? current.count(name) ? current[name] : TexKey{1, 1, 0, name} : TexKey{0, 0, 1, 0};
                 for (size_t i = 0; i < nv && std::getline(in, line); ++i) {
                     std::istringstream vl(line);
                     float x, y, u, v;
@@ -388,7 +389,9 @@ public:
     long drawCalls = 0, vertices = 0;
 
 private:
-    using TexKey = std::tuple<int, int, int>; // width, height, opaque
+    // width, height, opaque, the recorded name: one texture per picture the game drew, as
+    // a program with the same pictures would have (pictures of one size do not share one)
+    using TexKey = std::tuple<int, int, int, unsigned>;
     struct Tri {
         TexKey tex;
         unsigned src = 1, dst = 0x0303;
@@ -470,7 +473,8 @@ void main() { gl_FragColor = texture2D(u_texture, v_texCoord); })";
     GLuint textureFor(const TexKey& k) {
         auto found = _textures.find(k);
         if (found != _textures.end()) return found->second;
-        auto [w, h, opaque] = k;
+        auto [w, h, opaque, name] = k;
+        (void)name;
         w = std::max(w, 1), h = std::max(h, 1);
         std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
         for (int y = 0; y < h; ++y)
