@@ -459,6 +459,19 @@ void Renderer::pushRenderTarget(unsigned fbo, int widthPx, int heightPx, const S
     _groupStack.push_back(g);
 }
 
+size_t Renderer::queuedVertexCount() const { return _groupStack.back()->vertices.size(); }
+
+Rect Renderer::queuedBounds(size_t fromVertex) const {
+    const Group& g = *_groupStack.back();
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    for (size_t i = fromVertex; i < g.vertices.size(); ++i) {
+        const Vertex& v = g.vertices[i];
+        minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
+        minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
+    }
+    return maxX < minX ? Rect() : Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
 void Renderer::popRenderTarget() {
     if (_groupStack.size() > 1) _groupStack.pop_back();
     else logError("Renderer: popRenderTarget without a matching push");

@@ -87,6 +87,10 @@ public:
     // Clears the current target at this place in its queue.
     void addClear(const Color4F& color);
     bool isInRenderTarget() const { return _groupStack.size() > 1; }
+    // The vertices queued so far into the current target, and the box (in its points) around
+    // those from the fromVertex-th on: what a render texture may have drawn on since then.
+    size_t queuedVertexCount() const;
+    Rect queuedBounds(size_t fromVertex) const;
 
     // ---- Reading back ----
     // The pixels of a framebuffer, bottom row first as GL gives them, turned upright.

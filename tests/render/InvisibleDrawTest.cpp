@@ -1,4 +1,4 @@
-// Sprites and colour layers queue nothing for what would leave every pixel as it was
+// Sprites, colour layers and render textures queue nothing for what would leave every pixel as it was
 // (scaled to nothing, fully transparent under a pair that keeps the destination), and draw
 // as given whatever changes pixels, alpha 0 or not.
 #include <gtest/gtest.h>
@@ -6,7 +6,10 @@
 #include <GLES2/gl2.h>
 
 #include "RenderTestSupport.h"
+#include <functional>
+
 #include "engine/render/LayerColor.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
@@ -106,6 +109,97 @@ TEST_F(InvisibleDraw, AColourLayerThatChangesNoPixelIsNotQueuedAndOneThatDoesIs)
         auto [vertices, pixel] = drawOverBlue(l);
         EXPECT_EQ(vertices, c.queued ? 4u : 0u);
         EXPECT_TRUE(near(pixel, c.want, 1));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A render texture shows only the part that may hold something: it knows that part from
+// what was drawn into it since its last transparent clear, and the window's pixels are
+// the same as with the whole texture drawn.
+class ContentBounds : public rendertest::GLTest {};
+
+TEST_F(ContentBounds, ARenderTextureDrawsOnlyWhatMayHoldSomethingAndTheFrameIsTheSame) {
+    GL_TEST_START(Size(128, 128));
+    rendertest::writeSolidPng(tempDir(), "red.png", 16, 16, Pixel{255, 0, 0, 255});
+    rendertest::writeSolidPng(tempDir(), "soft.png", 16, 16, Pixel{0, 255, 0, 128});
+    Renderer* r = Director::getInstance()->getRenderer();
+    const BlendFunc erase{GL_ZERO, GL_ONE_MINUS_SRC_ALPHA};
+    struct Case {
+        const char* what;
+        std::function<void(RenderTexture*)> fill;
+        BlendFunc shownWith;
+        Rect bounds;      // what the texture may hold afterwards
+        size_t vertices;  // queued for showing it
+        Pixel inside, outside; // at (40, 40) and (100, 100), over blue
+    };
+    auto stamp = [r](RenderTexture* rt, const char* picture, Vec2 at, BlendFunc blend) {
+        Sprite* s = Sprite::create(picture);
+        s->setPosition(at);
+        s->setBlendFunc(blend);
+        rt->begin();
+        s->visit(r, AffineTransform::IDENTITY);
+        rt->end();
+    };
+    const Pixel kRed{255, 0, 0, 255}, kSoft{0, 128, 127, 255};
+    const Case cases[] = {
+        {"new: nothing queued", [](RenderTexture*) {}, BlendFunc::ALPHA_PREMULTIPLIED, Rect(), 0, kBlue, kBlue},
+        {"a stamp: its box and a pixel spare",
+         [&](RenderTexture* rt) { stamp(rt, "red.png", Vec2(40, 40), BlendFunc::ALPHA_PREMULTIPLIED); },
+         BlendFunc::ALPHA_PREMULTIPLIED, Rect(31, 31, 18, 18), 4, kRed, kBlue},
+        {"a translucent stamp shown translucent",
+         [&](RenderTexture* rt) { stamp(rt, "soft.png", Vec2(40, 40), BlendFunc::ALPHA_PREMULTIPLIED); },
+         BlendFunc::ALPHA_PREMULTIPLIED, Rect(31, 31, 18, 18), 4, kSoft, kBlue},
+        {"two stamps: the box around both",
+         [&](RenderTexture* rt) {
+             stamp(rt, "red.png", Vec2(40, 40), BlendFunc::ALPHA_PREMULTIPLIED);
+             stamp(rt, "red.png", Vec2(100, 100), BlendFunc::ALPHA_PREMULTIPLIED);
+         },
+         BlendFunc::ALPHA_PREMULTIPLIED, Rect(31, 31, 78, 78), 4, kRed, kRed},
+        {"a stamp erased again: still counted (erasing never shrinks it)",
+         [&](RenderTexture* rt) {
+             stamp(rt, "red.png", Vec2(40, 40), BlendFunc::ALPHA_PREMULTIPLIED);
+             stamp(rt, "red.png", Vec2(40, 40), erase);
+         },
+         BlendFunc::ALPHA_PREMULTIPLIED, Rect(31, 31, 18, 18), 4, kBlue, kBlue},
+        {"cleared to transparent: empty",
+         [&](RenderTexture* rt) {
+             stamp(rt, "red.png", Vec2(40, 40), BlendFunc::ALPHA_PREMULTIPLIED);
+             rt->clear(0, 0, 0, 0);
+         },
+         BlendFunc::ALPHA_PREMULTIPLIED, Rect(), 0, kBlue, kBlue},
+        {"cleared to a colour: all of it", [](RenderTexture* rt) { rt->clear(1, 0, 0, 1); },
+         BlendFunc::ALPHA_PREMULTIPLIED, Rect(0, 0, 128, 128), 4, kRed, kRed},
+        {"shown without blending: all of it, transparent pixels written",
+         [&](RenderTexture* rt) { stamp(rt, "red.png", Vec2(40, 40), BlendFunc::ALPHA_PREMULTIPLIED); },
+         BlendFunc::DISABLE, Rect(31, 31, 18, 18), 4, kRed, kClear},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene* s = Scene::create();
+        Director::getInstance()->replaceScene(s);
+        s->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+        step();
+        RenderTexture* rt = RenderTexture::create(128, 128);
+        ASSERT_TRUE(rt);
+        rt->setPosition(64, 64);
+        rt->getSprite()->setBlendFunc(c.shownWith);
+        s->addChild(rt);
+        c.fill(rt);
+        rt->render();
+        EXPECT_EQ(rt->getContentBounds(), c.bounds);
+        auto img = drawFrame();
+        ASSERT_TRUE(img);
+        EXPECT_EQ(r->getFrameStats().vertices, 4u + c.vertices);
+        EXPECT_TRUE(near(at(*img, 40, 40), c.inside, 1));
+        EXPECT_TRUE(near(at(*img, 100, 100), c.outside, 1));
+        // Every pixel just outside the box is the background (where the box is in the window).
+        if (c.vertices && c.shownWith == BlendFunc::ALPHA_PREMULTIPLIED && c.bounds.size.width < 128) {
+            EXPECT_TRUE(near(at(*img, 29, 29), kBlue, 0));
+            EXPECT_TRUE(near(at(*img, 50, 50), kBlue, 0));
+        }
     }
 }
 
