@@ -661,15 +661,29 @@ int main(int argc, char** argv) {
             return 1;
         }
         replay.prepare();
+        // Frames end as the game's do (a flush headless, a swap in the window), so the
+        // driver may draw one frame while the next is queued; the time is that of all of
+        // them, finished, over their number.
         int k = 0;
         auto frame = [&] {
             replay.draw(k++);
             if (window) SDL_GL_SwapWindow(window);
-            glFinish();
+            else glFlush();
         };
-        bench::Result r = bench::measure(int(replay.quadsPerFrame() + 0.5), frame, o.warmup, o.frames);
-        r.drawCalls = double(replay.drawCalls) / (o.warmup + o.frames);
-        r.vertices = double(replay.vertices) / (o.warmup + o.frames);
+        for (int i = 0; i < o.warmup; ++i) frame();
+        glFinish();
+        replay.drawCalls = 0, replay.vertices = 0;
+        double t0 = bench::nowMs(), cpu0 = bench::nowMs(CLOCK_THREAD_CPUTIME_ID);
+        double all0 = bench::nowMs(CLOCK_PROCESS_CPUTIME_ID);
+        for (int i = 0; i < o.frames; ++i) frame();
+        glFinish();
+        bench::Result r;
+        r.n = int(replay.quadsPerFrame() + 0.5);
+        r.meanMs = r.p95Ms = (bench::nowMs() - t0) / o.frames; // no single frame's time here
+        r.cpuMainMs = (bench::nowMs(CLOCK_THREAD_CPUTIME_ID) - cpu0) / o.frames;
+        r.cpuAllMs = (bench::nowMs(CLOCK_PROCESS_CPUTIME_ID) - all0) / o.frames;
+        r.drawCalls = double(replay.drawCalls) / o.frames;
+        r.vertices = double(replay.vertices) / o.frames;
         bench::print((std::string(o.window ? "raw-window" : "raw-headless") + "-replay" + tag).c_str(), r);
         if (glGetError() != GL_NO_ERROR) {
             std::fprintf(stderr, "raw_floor: a GL error\n");

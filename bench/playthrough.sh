@@ -98,6 +98,6 @@ for t in $threads; do
         fl=$("${env[@]}" "${nice[@]}" "$floor" --replay "$out/${m//[^a-z]/_}.draws" --frames 120 |
             sed -n 's/.*mean_ms=\([0-9.]*\).*/\1/p')
         awk -v t="$t" -v m="$m" -v r="$(range "$m")" -v g="${game:-0}" -v f="${fl:-0}" \
-            'BEGIN { printf "| %s | %s | %s | %.2f | %.2f | %.2f |\n", t, m, r, g, f, f > 0 ? g / f : 0 }'
+            'BEGIN { printf "| %s | %s | %s | %.2f | %.2f | %.2f |\n", t, m, r, g, f, (f > 0 ? g / f : 0) }'
     done
 done
