@@ -323,6 +323,7 @@ bool Renderer::beginFrame(GLView* view) {
     root.viewSize = view->getDesignResolutionSize();
     _frameStats = Stats{};
     if (DrawCapture* cap = _impl->capture.get()) {
+        std::fflush(cap->file); // the frames before are whole on disk
         ++cap->frame;
         cap->nextGroup = 0;
         cap->groupIds.clear();
