@@ -86,7 +86,7 @@ void RenderTexture::begin() {
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
     begin();
-    if (_begun) renderer()->addClear(Color4F(r, g, b, a));
+    if (_begun) clear(r, g, b, a);
 }
 
 void RenderTexture::end() {

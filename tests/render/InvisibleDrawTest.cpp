@@ -172,6 +172,20 @@ TEST_F(ContentBounds, ARenderTextureDrawsOnlyWhatMayHoldSomethingAndTheFrameIsTh
          BlendFunc::ALPHA_PREMULTIPLIED, Rect(), 0, kBlue, kBlue},
         {"cleared to a colour: all of it", [](RenderTexture* rt) { rt->clear(1, 0, 0, 1); },
          BlendFunc::ALPHA_PREMULTIPLIED, Rect(0, 0, 128, 128), 4, kRed, kRed},
+        {"begun with a colour, then a stamp: all of it",
+         [&](RenderTexture* rt) {
+             rt->beginWithClear(1, 0, 0, 1);
+             rt->end();
+             stamp(rt, "soft.png", Vec2(40, 40), BlendFunc::ALPHA_PREMULTIPLIED);
+         },
+         BlendFunc::ALPHA_PREMULTIPLIED, Rect(0, 0, 128, 128), 4, Pixel{128, 128, 0, 255}, kRed},
+        {"begun with (0, 0, 0, 0) after a stamp: empty",
+         [&](RenderTexture* rt) {
+             stamp(rt, "red.png", Vec2(40, 40), BlendFunc::ALPHA_PREMULTIPLIED);
+             rt->beginWithClear(0, 0, 0, 0);
+             rt->end();
+         },
+         BlendFunc::ALPHA_PREMULTIPLIED, Rect(), 0, kBlue, kBlue},
         {"shown without blending: all of it, transparent pixels written",
          [&](RenderTexture* rt) { stamp(rt, "red.png", Vec2(40, 40), BlendFunc::ALPHA_PREMULTIPLIED); },
          BlendFunc::DISABLE, Rect(31, 31, 18, 18), 4, kRed, kClear},
