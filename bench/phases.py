@@ -5,6 +5,7 @@ percentile and worst frame, and the quads a frame; a scene's entry is its worst 
 one that builds it).
 
     bench/phases.py SCRIPT.json FRAMES_FILE...   (one file per run; the median a frame is taken)
+    bench/phases.py --ranges SCRIPT.json         (each moment's name and frames, "NAME<tab>A-B")
 """
 import json
 import math
@@ -57,6 +58,11 @@ def moments(steps):
 
 
 def main():
+    if sys.argv[1] == "--ranges":
+        for name, a, b in moments(json.load(open(sys.argv[2]))):
+            if b >= a:
+                print(f"{name}\t{a}-{b}")
+        return
     steps = json.load(open(sys.argv[1]))
     runs = []
     for path in sys.argv[2:]:

@@ -1,5 +1,6 @@
 #include "engine/render/LayerColor.h"
 
+#include "engine/render/DrawsNothing.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 
@@ -40,6 +41,7 @@ void LayerColor::draw(Renderer* renderer, const AffineTransform& world) {
     if (!renderer) return;
     float w = _contentSize.width, h = _contentSize.height;
     Color4B c = premultipliedColor(getDisplayedColor(), getDisplayedOpacity());
+    if (coversNoArea(w, h, world) || leavesPixelsAlone(c, _blend)) return; // nothing would change
     V2F_C4B_T2F_Quad q;
     q.bl = {Vec2(0, 0), c, 0, 0};
     q.br = {Vec2(w, 0), c, 0, 0};

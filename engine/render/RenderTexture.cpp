@@ -2,7 +2,11 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/base/Log.h"
+#include "engine/render/DrawsNothing.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
@@ -77,18 +81,35 @@ void RenderTexture::begin() {
     }
     _begun = true;
     r->pushRenderTarget(_fbo, _widthPx, _heightPx, Size(float(_widthPx), float(_heightPx)), _globalZOrder);
+    _firstVertex = r->queuedVertexCount();
 }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
     begin();
-    if (_begun) renderer()->addClear(Color4F(r, g, b, a));
+    if (_begun) clear(r, g, b, a);
 }
 
 void RenderTexture::end() {
     Renderer* r = renderer();
     if (!r || !_begun) return;
     _begun = false;
+    growContent(r->queuedBounds(_firstVertex));
     r->popRenderTarget();
+}
+
+// Whole pixels, one spare on every side (linear filtering reaches one texel past a drawn
+// edge), within the texture.
+void RenderTexture::growContent(const Rect& drawn) {
+    if (drawn.size.width <= 0 || drawn.size.height <= 0) return; // no area: no pixel drawn
+    float x0 = std::floor(drawn.getMinX()) - 1, y0 = std::floor(drawn.getMinY()) - 1;
+    float x1 = std::ceil(drawn.getMaxX()) + 1, y1 = std::ceil(drawn.getMaxY()) + 1;
+    if (_content.size.width > 0 && _content.size.height > 0) {
+        x0 = std::min(x0, _content.getMinX()), y0 = std::min(y0, _content.getMinY());
+        x1 = std::max(x1, _content.getMaxX()), y1 = std::max(y1, _content.getMaxY());
+    }
+    x0 = std::max(x0, 0.f), y0 = std::max(y0, 0.f);
+    x1 = std::min(x1, float(_widthPx)), y1 = std::min(y1, float(_heightPx));
+    _content = x1 > x0 && y1 > y0 ? Rect(x0, y0, x1 - x0, y1 - y0) : Rect();
 }
 
 void RenderTexture::drawNode(Node* node) {
@@ -100,6 +121,10 @@ void RenderTexture::drawNode(Node* node) {
 
 void RenderTexture::clear(float r, float g, float b, float a) {
     if (!renderer()) return;
+    // What was drawn before the clear in this pair still counts (kept simple: it may be
+    // reordered by z); any clear but to (0, 0, 0, 0) fills it all.
+    const bool transparent = r == 0.f && g == 0.f && b == 0.f && a == 0.f;
+    _content = transparent ? Rect() : Rect(0, 0, float(_widthPx), float(_heightPx));
     if (_begun) {
         renderer()->addClear(Color4F(r, g, b, a));
         return;
@@ -133,7 +158,30 @@ void RenderTexture::draw(Renderer* renderer, const AffineTransform& world) {
     _sprite->setColor(getDisplayedColor());
     _sprite->setOpacity(getDisplayedOpacity());
     _sprite->setGlobalZOrder(_globalZOrder);
-    _sprite->draw(renderer, world);
+    // Transparent texels change nothing under a pair that keeps the destination, so only
+    // the part that may hold something is drawn (nothing at all when it is empty).
+    const BlendFunc blend = _sprite->getBlendFunc();
+    const bool cut = (blend.dst == GL_ONE || blend.dst == GL_ONE_MINUS_SRC_ALPHA) && !_sprite->isFlippedX() &&
+                     !_sprite->isFlippedY() && _sprite->getTextureRect() == Rect(0, 0, float(_widthPx), float(_heightPx));
+    const bool whole = _content.size.width >= float(_widthPx) && _content.size.height >= float(_heightPx);
+    if (!cut || whole) {
+        _sprite->draw(renderer, world);
+        return;
+    }
+    Texture2D* texture = _sprite->getTexture();
+    if (_content.size.width <= 0 || _content.size.height <= 0 || !texture || !texture->getName()) return;
+    Color4B c = texture->hasPremultipliedAlpha() ? premultipliedColor(getDisplayedColor(), getDisplayedOpacity())
+                                                 : Color4B(getDisplayedColor(), getDisplayedOpacity());
+    if (leavesPixelsAlone(c, blend)) return;
+    // Rows bottom first: v runs with y.
+    const float w = float(_widthPx), h = float(_heightPx);
+    const float x0 = _content.getMinX(), x1 = _content.getMaxX(), y0 = _content.getMinY(), y1 = _content.getMaxY();
+    V2F_C4B_T2F_Quad q;
+    q.bl = {Vec2(x0, y0), c, x0 / w, y0 / h};
+    q.br = {Vec2(x1, y0), c, x1 / w, y0 / h};
+    q.tl = {Vec2(x0, y1), c, x0 / w, y1 / h};
+    q.tr = {Vec2(x1, y1), c, x1 / w, y1 / h};
+    renderer->addQuads(texture, blend, _globalZOrder, world, &q, 1);
 }
 
 } // namespace engine

@@ -56,13 +56,21 @@ public:
 
     void draw(Renderer* renderer, const AffineTransform& world) override;
 
+    // The part of the texture that may hold anything but transparent pixels (in its points,
+    // whole pixels): empty after a transparent clear, grown by whatever is drawn into it.
+    // Only that part is drawn when the blend keeps what lies under transparent pixels.
+    const Rect& getContentBounds() const { return _content; }
+
 private:
     Renderer* renderer() const;
+    void growContent(const Rect& drawn);
     int _widthPx = 0, _heightPx = 0;
     unsigned _fbo = 0;
     uint32_t _generation = 0;
     Sprite* _sprite = nullptr;
     bool _begun = false;
+    Rect _content;           // empty: all transparent
+    size_t _firstVertex = 0; // the target's vertices from here on count towards _content
 };
 
 } // namespace engine

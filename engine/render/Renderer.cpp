@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "engine/base/Log.h"
 #include "engine/render/GLContext.h"
@@ -155,6 +159,25 @@ private:
     size_t _size = 0, _capacity = 0;
 };
 
+// An opt-in record of what frames draw, for the benchmarks' replayed floor
+// (bench/RawFloor.cpp --replay): BRISELLA_CAPTURE_DRAWS=FILE, and BRISELLA_CAPTURE_FRAMES
+// "A-B" or "N" for which frames (all when not set). Off, it costs one test a command.
+struct DrawCapture {
+    FILE* file = nullptr;
+    int first = 1, last = INT_MAX, frame = 0;
+    struct TextureInfo {
+        int width = 0, height = 0;
+        bool opaque = false, written = false;
+    };
+    std::unordered_map<unsigned, TextureInfo> textures;
+    std::unordered_map<const void*, int> groupIds;
+    int nextGroup = 0;
+    bool on() const { return frame >= first && frame <= last; }
+    ~DrawCapture() {
+        if (file) std::fclose(file);
+    }
+};
+
 } // namespace
 
 // ---- Queue -------------------------------------------------------------------------------
@@ -231,6 +254,7 @@ struct Renderer::Impl {
     std::vector<Vertex> runVertices; // the run's vertices in drawing order, when sorted
     std::vector<uint16_t> runIndices;
     std::vector<Draw> draws;
+    std::unique_ptr<DrawCapture> capture; // null unless asked for
 };
 
 Renderer::Renderer() : _impl(std::make_unique<Impl>()) { _groupStack.push_back(&_impl->root); }
@@ -253,6 +277,7 @@ bool Renderer::init(GLView* view) {
     GLContext* ctx = view ? view->getContext() : nullptr;
     if (!ctx || !ctx->makeCurrent()) return false;
     Impl& m = *_impl;
+    openCapture();
     GLuint coloured = link(kVertexShader, kFragmentShader);
     GLuint plain = coloured ? link(kPlainVertexShader, kPlainFragmentShader) : 0;
     if (!plain) {
@@ -297,6 +322,14 @@ bool Renderer::beginFrame(GLView* view) {
     root.heightPx = int(vp.size.height * ky + 0.5f);
     root.viewSize = view->getDesignResolutionSize();
     _frameStats = Stats{};
+    if (DrawCapture* cap = _impl->capture.get()) {
+        std::fflush(cap->file); // the frames before are whole on disk
+        ++cap->frame;
+        cap->nextGroup = 0;
+        cap->groupIds.clear();
+        for (auto& t : cap->textures) t.second.written = false;
+        if (cap->on()) std::fprintf(cap->file, "frame %d\n", cap->frame);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, root.fbo);
     _impl->boundFbo = root.fbo;
     glViewport(0, 0, int(drawable.width), int(drawable.height));
@@ -342,6 +375,9 @@ void Renderer::queue(const Texture2D* texture, const BlendFunc& blend, float glo
         g.vertices.shrinkTo(first);
         return;
     }
+    if (_impl->capture && texture)
+        _impl->capture->textures[texture->getName()] = {texture->getPixelsWide(), texture->getPixelsHigh(),
+                                                        texture->isOpaque(), false};
     Command c;
     c.kind = Command::Kind::Triangles;
     c.globalZ = globalZ;
@@ -422,6 +458,19 @@ void Renderer::pushRenderTarget(unsigned fbo, int widthPx, int heightPx, const S
     Group* g = c.group;
     currentGroup().add(std::move(c));
     _groupStack.push_back(g);
+}
+
+size_t Renderer::queuedVertexCount() const { return _groupStack.back()->vertices.size(); }
+
+Rect Renderer::queuedBounds(size_t fromVertex) const {
+    const Group& g = *_groupStack.back();
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    for (size_t i = fromVertex; i < g.vertices.size(); ++i) {
+        const Vertex& v = g.vertices[i];
+        minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
+        minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
+    }
+    return maxX < minX ? Rect() : Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
 void Renderer::popRenderTarget() {
@@ -572,6 +621,7 @@ void Renderer::renderGroup(Group& g) {
     if (!g.inOrder)
         std::stable_sort(g.commands.begin(), g.commands.end(),
                          [](const Command& a, const Command& b) { return a.globalZ < b.globalZ; });
+    if (m.capture && m.capture->on()) captureGroup(g);
     _stats.commands += g.commands.size();
     for (size_t k = 0; k < g.commands.size();) {
         Command& c = g.commands[k];
@@ -627,6 +677,70 @@ void Renderer::render() {
     _frameStats.stateChanges += _stats.stateChanges;
     // Leave the view's framebuffer bound for whoever draws next.
     glBindFramebuffer(GL_FRAMEBUFFER, m.root.fbo);
+}
+
+void Renderer::openCapture() {
+    const char* path = std::getenv("BRISELLA_CAPTURE_DRAWS");
+    if (!path || !*path || _impl->capture) return;
+    FILE* f = std::fopen(path, "w");
+    if (!f) {
+        logWithTag(LogPriority::Warn, "engine", "Renderer: cannot write the draw capture \"%s\"; not capturing", path);
+        return;
+    }
+    auto cap = std::make_unique<DrawCapture>();
+    cap->file = f;
+    if (const char* frames = std::getenv("BRISELLA_CAPTURE_FRAMES")) {
+        int a = 0, b = 0;
+        int got = std::sscanf(frames, "%d-%d", &a, &b);
+        if (got >= 1 && a >= 1) cap->first = a, cap->last = got == 2 && b >= a ? b : a;
+        else logWithTag(LogPriority::Warn, "engine", "Renderer: BRISELLA_CAPTURE_FRAMES \"%s\" is not A-B or N; capturing every frame", frames);
+    }
+    std::fprintf(f, "# brisella draw capture 1\n");
+    _impl->capture = std::move(cap);
+}
+
+// One group as it is about to be drawn: its target, then its commands in drawing order
+// (vertices in the target's points, premultiplied colours, GL blend pairs). A render
+// target inside it is written as "group ID" here and as its own block when it is drawn.
+void Renderer::captureGroup(const Group& g) {
+    DrawCapture& cap = *_impl->capture;
+    FILE* f = cap.file;
+    auto id = cap.groupIds.find(&g);
+    std::fprintf(f, "target %d %d %d %g %g %d %d\n", id == cap.groupIds.end() ? 0 : id->second, g.widthPx,
+                 g.heightPx, double(g.viewSize.width), double(g.viewSize.height), g.viewportX, g.viewportY);
+    for (const Command& c : g.commands) {
+        switch (c.kind) {
+        case Command::Kind::Triangles: {
+            auto t = cap.textures.find(c.texture);
+            if (c.texture && t != cap.textures.end() && !t->second.written) {
+                t->second.written = true;
+                std::fprintf(f, "texture %u %d %d %d\n", c.texture, t->second.width, t->second.height,
+                             t->second.opaque ? 1 : 0);
+            }
+            std::fprintf(f, "triangles %u %u %u %u %u\n", c.texture, c.blend.src, c.blend.dst, c.vertexCount,
+                         c.indexCount);
+            for (uint32_t i = 0; i < c.vertexCount; ++i) {
+                const Vertex& v = g.vertices[c.firstVertex + i];
+                std::fprintf(f, "%g %g %u %u %u %u %g %g\n", double(v.x), double(v.y), v.r, v.g, v.b, v.a,
+                             double(v.u), double(v.v));
+            }
+            for (uint32_t i = 0; i < c.indexCount; ++i)
+                std::fprintf(f, i + 1 < c.indexCount ? "%u " : "%u\n", g.indices[c.firstIndex + i]);
+            break;
+        }
+        case Command::Kind::Clear: {
+            const Color4F& cc = g.clearColors[c.firstIndex];
+            std::fprintf(f, "clear %g %g %g %g\n", double(cc.r), double(cc.g), double(cc.b), double(cc.a));
+            break;
+        }
+        case Command::Kind::Custom: std::fprintf(f, "custom\n"); break;
+        case Command::Kind::Group:
+            cap.groupIds[c.group] = ++cap.nextGroup;
+            std::fprintf(f, "group %d\n", cap.nextGroup);
+            break;
+        }
+    }
+    std::fprintf(f, "end\n");
 }
 
 std::unique_ptr<Image> Renderer::readPixels(unsigned fbo, int x, int y, int width, int height) {

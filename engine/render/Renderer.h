@@ -87,6 +87,10 @@ public:
     // Clears the current target at this place in its queue.
     void addClear(const Color4F& color);
     bool isInRenderTarget() const { return _groupStack.size() > 1; }
+    // The vertices queued so far into the current target, and the box (in its points) around
+    // those from the fromVertex-th on: what a render texture may have drawn on since then.
+    size_t queuedVertexCount() const;
+    Rect queuedBounds(size_t fromVertex) const;
 
     // ---- Reading back ----
     // The pixels of a framebuffer, bottom row first as GL gives them, turned upright.
@@ -124,6 +128,9 @@ private:
     void renderGroup(Group& group);
     // Draws the triangle commands [begin, end) of the group.
     void drawRun(Group& group, size_t begin, size_t end);
+    // The opt-in record of drawn frames for the benchmarks (Renderer.cpp says how to ask).
+    void openCapture();
+    void captureGroup(const Group& group);
 
     std::unique_ptr<Impl> _impl;
     std::vector<Group*> _groupStack;

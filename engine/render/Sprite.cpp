@@ -1,6 +1,7 @@
 #include "engine/render/Sprite.h"
 
 #include "engine/base/Log.h"
+#include "engine/render/DrawsNothing.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
@@ -130,6 +131,7 @@ void Sprite::draw(Renderer* renderer, const AffineTransform& world) {
     float w = _contentSize.width, h = _contentSize.height;
     Color4B c = _texture->hasPremultipliedAlpha() ? premultipliedColor(getDisplayedColor(), getDisplayedOpacity())
                                                   : Color4B(getDisplayedColor(), getDisplayedOpacity());
+    if (coversNoArea(w, h, world) || leavesPixelsAlone(c, _blend)) return; // nothing would change
     V2F_C4B_T2F_Quad q;
     q.bl = {Vec2(0, 0), c, u0, v1};
     q.br = {Vec2(w, 0), c, u1, v1};

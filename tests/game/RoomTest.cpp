@@ -126,6 +126,25 @@ TEST_F(RoomTest, AVariantIsShownByGivingTheSpriteItsTexture) {
     }
 }
 
+// The wall is its opaque part with its foot below as a child; a new look changes both.
+TEST_F(RoomTest, TheWallsFootSitsUnderItAndTakesTheSameLook) {
+    Layer* layer = Layer::create();
+    RoomSprites room = buildRoom(layer, RoomLevel::Decoration);
+    ASSERT_EQ(room.wall->getChildrenCount(), 1u);
+    auto* foot = dynamic_cast<Sprite*>(room.wall->getChildren()[0]);
+    ASSERT_TRUE(foot);
+    // Seen from the layer: the foot's top is 3 rows above the wall's bottom edge at 203.
+    EXPECT_FLOAT_EQ(room.wall->getBoundingBox().getMinY(), 203.f);
+    EXPECT_FLOAT_EQ(room.wall->getPosition().y - room.wall->getContentSize().height / 2 +
+                        foot->getBoundingBox().getMaxY(),
+                    206.f);
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    EXPECT_EQ(foot->getTexture(), cache->addImage("Decoration_wall_foot_1.png"));
+    showDecorationVariant(room.wall, DecorPiece::Wall, 5);
+    EXPECT_EQ(room.wall->getTexture(), cache->addImage("Decoration_wall_5.png"));
+    EXPECT_EQ(foot->getTexture(), cache->addImage("Decoration_wall_foot_5.png"));
+}
+
 // Pictures of the three rooms, for a person to look at.
 TEST_F(RoomTest, PicturesOfTheThreeRooms) {
     if (!restartDrawing()) GTEST_SKIP() << "no EGL context on this machine: no pictures";
