@@ -93,6 +93,11 @@ enum : GLuint { kPositionAttrib = 0, kColorAttrib = 1, kTexCoordAttrib = 2 };
 // thousands of them (bench/variants.sh); draws of 170 quads (1020 indices) keep it.
 constexpr size_t kMaxIndicesPerDraw = 170 * 6;
 
+// A quad's corners (bl, br, tl, tr) as the two triangles (bl, br, tl) and (br, tr, tl).
+constexpr uint16_t kQuadIndices[6] = {0, 1, 2, 1, 3, 2};
+// Single quads queued one after another with the same state share one command, up to this.
+constexpr uint32_t kMaxMergedVertices = 65532;
+
 GLuint link(const char* vertexSource, const char* fragmentSource) {
     GLuint vs = compile(GL_VERTEX_SHADER, vertexSource);
     GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource);
@@ -166,6 +171,10 @@ struct Renderer::Command {
     // picture covers what is below completely (drawn without blending).
     bool plain = false;
     bool opaque = false;
+    // Triangles: quads whose indices follow kQuadIndices and are not stored; `singles` when
+    // made of one-quad submissions (merged as they came), which may be cut between any two.
+    bool quads = false;
+    bool singles = false;
     float globalZ = 0.f;
     unsigned texture = 0;
     BlendFunc blend;
@@ -188,10 +197,13 @@ struct Renderer::Group {
     // False once a command arrived with a lower global z than the one before it: only
     // then is the group sorted before drawing.
     bool inOrder = true;
+    // What was queued, merged quads counted one by one (the statistics' commands).
+    size_t queued = 0;
     void add(Command&& c) {
         if (!commands.empty() && c.globalZ < commands.back().globalZ) inOrder = false;
         growFor(commands, 1);
         commands.push_back(std::move(c));
+        ++queued;
     }
     void reset() {
         for (auto& c : commands) delete c.group;
@@ -201,6 +213,7 @@ struct Renderer::Group {
         customs.clear();
         clearColors.clear();
         inOrder = true;
+        queued = 0;
     }
     ~Group() { reset(); }
 };
@@ -229,7 +242,7 @@ struct Renderer::Impl {
         bool plain = false, opaque = false;
     };
     std::vector<Vertex> runVertices; // the run's vertices in drawing order, when sorted
-    std::vector<uint16_t> runIndices;
+    Store<uint16_t> runIndices;
     std::vector<Draw> draws;
 };
 
@@ -318,9 +331,22 @@ void Renderer::endFrame(GLView* view) {
 
 Renderer::Group& Renderer::currentGroup() { return *_groupStack.back(); }
 
-template <class WriteIndices>
+// Wholly outside the target (parked nodes, things slid off-screen): GL would clip all of
+// it, so it is not drawn at all. Touching the edge still counts as inside.
+static bool offTarget(const Size& view, float minX, float minY, float maxX, float maxY) {
+    bool sized = view.width > 0 && view.height > 0;
+    return sized && (maxX < 0.f || maxY < 0.f || minX > view.width || minY > view.height);
+}
+
+// Over an opaque picture the usual alpha pairs give the source itself: GL's blending would
+// add nothing but cost.
+static bool coversBelow(const Texture2D* texture, const BlendFunc& blend, uint8_t alpha) {
+    return alpha == 255 && (!texture || texture->isOpaque()) &&
+           (blend == BlendFunc::ALPHA_PREMULTIPLIED || blend == BlendFunc::ALPHA_NON_PREMULTIPLIED);
+}
+
 void Renderer::queue(const Texture2D* texture, const BlendFunc& blend, float globalZ, const AffineTransform& world,
-                     const V2F_C4B_T2F* vertices, size_t vertexCount, size_t indexCount, WriteIndices&& writeIndices) {
+                     const V2F_C4B_T2F* vertices, size_t vertexCount, const uint16_t* indices, size_t indexCount) {
     Group& g = currentGroup();
     const size_t first = g.vertices.size();
     Vertex* out = g.vertices.append(vertexCount);
@@ -335,10 +361,7 @@ void Renderer::queue(const Texture2D* texture, const BlendFunc& blend, float glo
         alpha &= v.color.a;
         out[i] = {p.x, p.y, v.color.r, v.color.g, v.color.b, v.color.a, v.u, v.v};
     }
-    // Wholly outside the target (parked nodes, things slid off-screen): GL would clip all
-    // of it, so it is not drawn at all. Touching the edge still counts as inside.
-    bool sized = g.viewSize.width > 0 && g.viewSize.height > 0;
-    if (sized && (maxX < 0.f || maxY < 0.f || minX > g.viewSize.width || minY > g.viewSize.height)) {
+    if (offTarget(g.viewSize, minX, minY, maxX, maxY)) {
         g.vertices.shrinkTo(first);
         return;
     }
@@ -348,15 +371,66 @@ void Renderer::queue(const Texture2D* texture, const BlendFunc& blend, float glo
     c.texture = texture ? texture->getName() : 0;
     c.blend = blend;
     c.plain = white == 255 && alpha == 255;
-    // Over an opaque picture the usual alpha pairs give the source itself: GL's blending
-    // would add nothing but cost.
-    c.opaque = alpha == 255 && (!texture || texture->isOpaque()) &&
-               (blend == BlendFunc::ALPHA_PREMULTIPLIED || blend == BlendFunc::ALPHA_NON_PREMULTIPLIED);
+    c.opaque = coversBelow(texture, blend, alpha);
+    c.quads = !indices;
     c.firstVertex = uint32_t(first);
     c.vertexCount = uint32_t(vertexCount);
-    c.firstIndex = uint32_t(g.indices.size());
     c.indexCount = uint32_t(indexCount);
-    writeIndices(g.indices.append(indexCount));
+    if (indices) {
+        c.firstIndex = uint32_t(g.indices.size());
+        uint16_t* ix = g.indices.append(indexCount);
+        for (size_t i = 0; i < indexCount; ++i) ix[i] = indices[i] < vertexCount ? indices[i] : 0;
+    }
+    g.add(std::move(c));
+}
+
+// The common case (a sprite): one quad, written once into the frame's store and, when it
+// continues the last command's state, added to that command.
+void Renderer::queueQuad(const Texture2D* texture, const BlendFunc& blend, float globalZ,
+                         const AffineTransform& world, const V2F_C4B_T2F_Quad& quad) {
+    Group& g = currentGroup();
+    const V2F_C4B_T2F* in = &quad.bl;
+    Vertex v[4];
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    uint8_t white = 255, alpha = 255;
+    for (int i = 0; i < 4; ++i) {
+        Vec2 p = world.apply(in[i].position);
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+        const Color4B& col = in[i].color;
+        white &= uint8_t(col.r & col.g & col.b);
+        alpha &= col.a;
+        v[i] = {p.x, p.y, col.r, col.g, col.b, col.a, in[i].u, in[i].v};
+    }
+    if (offTarget(g.viewSize, minX, minY, maxX, maxY)) return;
+    const uint32_t first = uint32_t(g.vertices.size());
+    std::memcpy(g.vertices.append(4), v, sizeof v);
+    const unsigned name = texture ? texture->getName() : 0;
+    const bool plain = white == 255 && alpha == 255;
+    const bool opaque = coversBelow(texture, blend, alpha);
+    if (!g.commands.empty()) {
+        Command& last = g.commands.back();
+        if (last.singles && last.texture == name && last.blend == blend && last.globalZ == globalZ &&
+            last.plain == plain && last.opaque == opaque && last.firstVertex + last.vertexCount == first &&
+            last.vertexCount + 4 <= kMaxMergedVertices) {
+            last.vertexCount += 4;
+            last.indexCount += 6;
+            ++g.queued;
+            return;
+        }
+    }
+    Command c;
+    c.kind = Command::Kind::Triangles;
+    c.globalZ = globalZ;
+    c.texture = name;
+    c.blend = blend;
+    c.plain = plain;
+    c.opaque = opaque;
+    c.quads = true;
+    c.singles = true;
+    c.firstVertex = first;
+    c.vertexCount = 4;
+    c.indexCount = 6;
     g.add(std::move(c));
 }
 
@@ -365,26 +439,22 @@ void Renderer::addTriangles(const Texture2D* texture, const BlendFunc& blend, fl
                             const uint16_t* indices, size_t indexCount) {
     if (!vertices || !indices || vertexCount == 0 || indexCount == 0 || vertexCount > 65535) return;
     if (texture && texture->getName() == 0) return; // made without GL: nothing to show
-    queue(texture, blend, globalZ, world, vertices, vertexCount, indexCount, [&](uint16_t* out) {
-        for (size_t i = 0; i < indexCount; ++i) out[i] = indices[i] < vertexCount ? indices[i] : 0;
-    });
+    queue(texture, blend, globalZ, world, vertices, vertexCount, indices, indexCount);
 }
 
 void Renderer::addQuads(const Texture2D* texture, const BlendFunc& blend, float globalZ,
                         const AffineTransform& world, const V2F_C4B_T2F_Quad* quads, size_t quadCount) {
     if (!quads || quadCount == 0) return;
     if (texture && texture->getName() == 0) return;
+    if (quadCount == 1) {
+        queueQuad(texture, blend, globalZ, world, *quads);
+        return;
+    }
     constexpr size_t chunkMax = 65532 / 4;
     for (size_t start = 0; start < quadCount; start += chunkMax) {
         size_t n = std::min(chunkMax, quadCount - start);
-        queue(texture, blend, globalZ, world, reinterpret_cast<const V2F_C4B_T2F*>(quads + start), n * 4, n * 6,
-              [n](uint16_t* ix) {
-                  for (size_t q = 0; q < n; ++q, ix += 6) {
-                      uint16_t b = uint16_t(q * 4);
-                      ix[0] = b, ix[1] = uint16_t(b + 1), ix[2] = uint16_t(b + 2);
-                      ix[3] = uint16_t(b + 1), ix[4] = uint16_t(b + 3), ix[5] = uint16_t(b + 2);
-                  }
-              });
+        queue(texture, blend, globalZ, world, reinterpret_cast<const V2F_C4B_T2F*>(quads + start), n * 4, nullptr,
+              n * 6);
     }
 }
 
@@ -441,6 +511,18 @@ void upload(GLenum target, size_t& capacity, const void* data, size_t bytes) {
     glBufferSubData(target, 0, GLsizeiptr(bytes), data);
 }
 
+// Indices [from, from + count) of a list of quads whose first vertex is base.
+void quadIndices(uint16_t* out, uint32_t base, uint32_t from, uint32_t count) {
+    uint32_t j = from, end = from + count;
+    auto one = [&] { *out++ = uint16_t(base + 4 * (j / 6) + kQuadIndices[j % 6]), ++j; };
+    while (j < end && j % 6) one();
+    for (uint32_t b = base + 4 * (j / 6); j + 6 <= end; j += 6, b += 4, out += 6) {
+        out[0] = uint16_t(b), out[1] = uint16_t(b + 1), out[2] = uint16_t(b + 2);
+        out[3] = uint16_t(b + 1), out[4] = uint16_t(b + 3), out[5] = uint16_t(b + 2);
+    }
+    while (j < end) one();
+}
+
 } // namespace
 
 void Renderer::drawRun(Group& g, size_t begin, size_t end) {
@@ -468,36 +550,58 @@ void Renderer::drawRun(Group& g, size_t begin, size_t end) {
 
     // Indices count from a segment's first vertex (16 bits reach 65536 vertices); draws
     // break where the state changes, where a segment ends and every kMaxIndicesPerDraw.
+    size_t total = 0;
+    for (size_t k = begin; k < end; ++k) total += g.commands[k].indexCount;
     m.runIndices.clear();
+    uint16_t* const indexStart = m.runIndices.append(total);
+    uint16_t* out = indexStart;
     m.draws.clear();
     uint32_t segment = 0, at = 0;
-    for (size_t k = begin; k < end; ++k) {
-        const Command& c = g.commands[k];
-        if (at + c.vertexCount - segment > 65536) segment = at;
-        GLuint tex = c.texture ? c.texture : m.whiteTexture;
-        uint32_t base = at - segment;
-        for (uint32_t i = 0; i < c.indexCount;) {
+    // Indices [0, count) of a command's part whose first vertex is `base` into the segment.
+    auto emit = [&](const Command& c, GLuint tex, uint32_t base, uint32_t count) {
+        for (uint32_t i = 0; i < count;) {
             Impl::Draw* d = m.draws.empty() ? nullptr : &m.draws.back();
             bool same = d && d->segment == segment && d->texture == tex && d->plain == c.plain &&
                         d->opaque == c.opaque && (c.opaque || d->blend == c.blend) &&
                         d->indexCount < kMaxIndicesPerDraw;
             if (!same) {
-                m.draws.push_back({segment, uint32_t(m.runIndices.size()), 0, tex, c.blend, c.plain, c.opaque});
+                m.draws.push_back({segment, uint32_t(out - indexStart), 0, tex, c.blend, c.plain, c.opaque});
                 d = &m.draws.back();
             }
-            uint32_t take = std::min<uint32_t>(c.indexCount - i, uint32_t(kMaxIndicesPerDraw) - d->indexCount);
-            growFor(m.runIndices, take);
-            const uint16_t* ix = &g.indices[c.firstIndex + i];
-            for (uint32_t j = 0; j < take; ++j) m.runIndices.push_back(uint16_t(base + ix[j]));
+            uint32_t take = std::min<uint32_t>(count - i, uint32_t(kMaxIndicesPerDraw) - d->indexCount);
+            if (c.quads) {
+                quadIndices(out, base, i, take);
+            } else {
+                const uint16_t* ix = &g.indices[c.firstIndex + i];
+                for (uint32_t j = 0; j < take; ++j) out[j] = uint16_t(base + ix[j]);
+            }
+            out += take;
             d->indexCount += take;
             i += take;
         }
-        at += c.vertexCount;
+    };
+    for (size_t k = begin; k < end; ++k) {
+        const Command& c = g.commands[k];
+        GLuint tex = c.texture ? c.texture : m.whiteTexture;
         _stats.vertices += c.vertexCount;
+        if (c.singles) {
+            // Merged one-quad submissions: a segment may end between any two of them.
+            for (uint32_t left = c.vertexCount / 4; left > 0;) {
+                if (at + 4 - segment > 65536) segment = at;
+                uint32_t n = std::min(left, (65536 - (at - segment)) / 4);
+                emit(c, tex, at - segment, n * 6);
+                at += n * 4;
+                left -= n;
+            }
+            continue;
+        }
+        if (at + c.vertexCount - segment > 65536) segment = at;
+        emit(c, tex, at - segment, c.indexCount);
+        at += c.vertexCount;
     }
 
     upload(GL_ARRAY_BUFFER, m.vboBytes, source, runVertices * sizeof(Vertex));
-    upload(GL_ELEMENT_ARRAY_BUFFER, m.iboBytes, m.runIndices.data(), m.runIndices.size() * sizeof(uint16_t));
+    upload(GL_ELEMENT_ARRAY_BUFFER, m.iboBytes, indexStart, total * sizeof(uint16_t));
     uint32_t pointedAt = ~0u;
     for (const Impl::Draw& d : m.draws) {
         const Impl::Program& prog = d.plain ? m.plain : m.coloured;
@@ -572,7 +676,7 @@ void Renderer::renderGroup(Group& g) {
     if (!g.inOrder)
         std::stable_sort(g.commands.begin(), g.commands.end(),
                          [](const Command& a, const Command& b) { return a.globalZ < b.globalZ; });
-    _stats.commands += g.commands.size();
+    _stats.commands += g.queued;
     for (size_t k = 0; k < g.commands.size();) {
         Command& c = g.commands[k];
         if (c.kind == Command::Kind::Triangles) {

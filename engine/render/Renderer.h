@@ -117,10 +117,12 @@ private:
     struct Command;
     struct Group;
     Group& currentGroup();
-    // Transforms, culls and stores the vertices; writeIndices(out) fills indexCount indices.
-    template <class WriteIndices>
+    // Transforms, culls and stores the vertices and indices; indices null: quads, whose
+    // indices are implied.
     void queue(const Texture2D* texture, const BlendFunc& blend, float globalZ, const AffineTransform& world,
-               const V2F_C4B_T2F* vertices, size_t vertexCount, size_t indexCount, WriteIndices&& writeIndices);
+               const V2F_C4B_T2F* vertices, size_t vertexCount, const uint16_t* indices, size_t indexCount);
+    void queueQuad(const Texture2D* texture, const BlendFunc& blend, float globalZ, const AffineTransform& world,
+                   const V2F_C4B_T2F_Quad& quad);
     void renderGroup(Group& group);
     // Draws the triangle commands [begin, end) of the group.
     void drawRun(Group& group, size_t begin, size_t end);
