@@ -14,7 +14,16 @@
 
 namespace engine {
 
+struct Renderer::Vertex {
+    float x, y;
+    uint8_t r, g, b, a;
+    float u, v;
+};
+static_assert(sizeof(Renderer::Vertex) == 20);
+
 namespace {
+
+using Vertex = Renderer::Vertex;
 
 std::atomic<uint32_t> g_generation{1};
 
@@ -80,12 +89,6 @@ GLuint compile(GLenum type, const char* source) {
     return s;
 }
 
-struct Vertex {
-    float x, y;
-    uint8_t r, g, b, a;
-    float u, v;
-};
-static_assert(sizeof(Vertex) == 20);
 
 enum : GLuint { kPositionAttrib = 0, kColorAttrib = 1, kTexCoordAttrib = 2 };
 
@@ -225,7 +228,6 @@ struct Renderer::Impl {
     };
     Program coloured, plain; // with the vertex colour, and without it
     GLuint vbo = 0, ibo = 0;
-    size_t vboBytes = 0, iboBytes = 0; // the buffers' storage, grown geometrically
     GLuint whiteTexture = 0;
     Group root;
     // State cache, reset at the start of every render().
@@ -384,23 +386,16 @@ void Renderer::queue(const Texture2D* texture, const BlendFunc& blend, float glo
     g.add(std::move(c));
 }
 
-// The common case (a sprite): one quad, written once into the frame's store and, when it
-// continues the last command's state, added to that command.
-void Renderer::queueQuad(const Texture2D* texture, const BlendFunc& blend, float globalZ,
-                         const AffineTransform& world, const V2F_C4B_T2F_Quad& quad) {
-    Group& g = currentGroup();
-    const V2F_C4B_T2F* in = &quad.bl;
-    Vertex v[4];
+// Single quads (sprites, the most common thing drawn) continue the last command when it
+// has their state.
+inline void Renderer::queueQuad(const Texture2D* texture, const BlendFunc& blend, float globalZ,
+                                const Vertex (&v)[4], uint8_t white, uint8_t alpha) {
+    Group& g = *_groupStack.back();
+    // std::min and std::max as they were, spelt so that they compile to single instructions.
     float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
-    uint8_t white = 255, alpha = 255;
-    for (int i = 0; i < 4; ++i) {
-        Vec2 p = world.apply(in[i].position);
-        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
-        const Color4B& col = in[i].color;
-        white &= uint8_t(col.r & col.g & col.b);
-        alpha &= col.a;
-        v[i] = {p.x, p.y, col.r, col.g, col.b, col.a, in[i].u, in[i].v};
+    for (const Vertex& p : v) {
+        minX = p.x < minX ? p.x : minX, maxX = maxX < p.x ? p.x : maxX;
+        minY = p.y < minY ? p.y : minY, maxY = maxY < p.y ? p.y : maxY;
     }
     if (offTarget(g.viewSize, minX, minY, maxX, maxY)) return;
     const uint32_t first = uint32_t(g.vertices.size());
@@ -434,6 +429,20 @@ void Renderer::queueQuad(const Texture2D* texture, const BlendFunc& blend, float
     g.add(std::move(c));
 }
 
+void Renderer::addQuad(const Texture2D* texture, const BlendFunc& blend, float globalZ, const AffineTransform& world,
+                       const Size& size, const Color4B& color, float u0, float v0, float u1, float v1) {
+    if (texture && texture->getName() == 0) return;
+    const float w = size.width, h = size.height;
+    const Vec2 bl = world.apply(Vec2(0, 0)), br = world.apply(Vec2(w, 0));
+    const Vec2 tl = world.apply(Vec2(0, h)), tr = world.apply(Vec2(w, h));
+    const uint8_t r = color.r, gr = color.g, b = color.b, a = color.a;
+    const Vertex quad[4] = {{bl.x, bl.y, r, gr, b, a, u0, v1},
+                            {br.x, br.y, r, gr, b, a, u1, v1},
+                            {tl.x, tl.y, r, gr, b, a, u0, v0},
+                            {tr.x, tr.y, r, gr, b, a, u1, v0}};
+    queueQuad(texture, blend, globalZ, quad, uint8_t(r & gr & b), a);
+}
+
 void Renderer::addTriangles(const Texture2D* texture, const BlendFunc& blend, float globalZ,
                             const AffineTransform& world, const V2F_C4B_T2F* vertices, size_t vertexCount,
                             const uint16_t* indices, size_t indexCount) {
@@ -447,7 +456,17 @@ void Renderer::addQuads(const Texture2D* texture, const BlendFunc& blend, float 
     if (!quads || quadCount == 0) return;
     if (texture && texture->getName() == 0) return;
     if (quadCount == 1) {
-        queueQuad(texture, blend, globalZ, world, *quads);
+        const V2F_C4B_T2F* in = &quads->bl;
+        Vertex quad[4];
+        uint8_t white = 255, alpha = 255;
+        for (int i = 0; i < 4; ++i) {
+            Vec2 p = world.apply(in[i].position);
+            const Color4B& c = in[i].color;
+            white &= uint8_t(c.r & c.g & c.b);
+            alpha &= c.a;
+            quad[i] = {p.x, p.y, c.r, c.g, c.b, c.a, in[i].u, in[i].v};
+        }
+        queueQuad(texture, blend, globalZ, quad, white, alpha);
         return;
     }
     constexpr size_t chunkMax = 65532 / 4;
@@ -503,12 +522,11 @@ void Renderer::popRenderTarget() {
 
 namespace {
 
-// Stream storage: grown geometrically, given fresh storage every upload so that the driver
-// never waits for the draws of the last upload.
-void upload(GLenum target, size_t& capacity, const void* data, size_t bytes) {
-    if (bytes > capacity) capacity = std::max(bytes, capacity * 2);
-    glBufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(target, 0, GLsizeiptr(bytes), data);
+// Each upload replaces the buffer's whole contents, so the driver may give it fresh
+// storage instead of waiting for the draws of the last one. Asking for the storage first
+// (glBufferData without data) made llvmpipe zero it on every upload.
+void upload(GLenum target, const void* data, size_t bytes) {
+    glBufferData(target, GLsizeiptr(bytes), data, GL_STREAM_DRAW);
 }
 
 // Indices [from, from + count) of a list of quads whose first vertex is base.
@@ -600,8 +618,8 @@ void Renderer::drawRun(Group& g, size_t begin, size_t end) {
         at += c.vertexCount;
     }
 
-    upload(GL_ARRAY_BUFFER, m.vboBytes, source, runVertices * sizeof(Vertex));
-    upload(GL_ELEMENT_ARRAY_BUFFER, m.iboBytes, indexStart, total * sizeof(uint16_t));
+    upload(GL_ARRAY_BUFFER, source, runVertices * sizeof(Vertex));
+    upload(GL_ELEMENT_ARRAY_BUFFER, indexStart, total * sizeof(uint16_t));
     uint32_t pointedAt = ~0u;
     for (const Impl::Draw& d : m.draws) {
         const Impl::Program& prog = d.plain ? m.plain : m.coloured;

@@ -127,15 +127,9 @@ void Sprite::draw(Renderer* renderer, const AffineTransform& world) {
     }
     if (_flippedX) std::swap(u0, u1);
     if (_flippedY) std::swap(v0, v1);
-    float w = _contentSize.width, h = _contentSize.height;
     Color4B c = _texture->hasPremultipliedAlpha() ? premultipliedColor(getDisplayedColor(), getDisplayedOpacity())
                                                   : Color4B(getDisplayedColor(), getDisplayedOpacity());
-    V2F_C4B_T2F_Quad q;
-    q.bl = {Vec2(0, 0), c, u0, v1};
-    q.br = {Vec2(w, 0), c, u1, v1};
-    q.tl = {Vec2(0, h), c, u0, v0};
-    q.tr = {Vec2(w, h), c, u1, v0};
-    renderer->addQuads(_texture, _blend, _globalZOrder, world, &q, 1);
+    renderer->addQuad(_texture, _blend, _globalZOrder, world, _contentSize, c, u0, v0, u1, v1);
 }
 
 } // namespace engine

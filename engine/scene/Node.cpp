@@ -154,10 +154,6 @@ void Node::setAnchorPoint(const Vec2& anchor) {
     markTransformDirty();
 }
 
-Vec2 Node::getAnchorPointInPoints() const {
-    return {_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height};
-}
-
 void Node::setContentSize(const Size& size) {
     _contentSize = size;
     markTransformDirty();

@@ -66,7 +66,7 @@ public:
     // (0.5, 0.5) for sprites, scenes and layers.
     virtual void setAnchorPoint(const Vec2& anchor);
     const Vec2& getAnchorPoint() const { return _anchorPoint; }
-    Vec2 getAnchorPointInPoints() const;
+    Vec2 getAnchorPointInPoints() const { return {_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height}; }
     virtual void setContentSize(const Size& size);
     const Size& getContentSize() const { return _contentSize; }
     virtual void setScale(float scale);
