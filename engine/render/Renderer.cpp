@@ -98,6 +98,9 @@ constexpr size_t kMaxIndicesPerDraw = 170 * 6;
 
 // A quad's corners (bl, br, tl, tr) as the two triangles (bl, br, tl) and (br, tr, tl).
 constexpr uint16_t kQuadIndices[6] = {0, 1, 2, 1, 3, 2};
+// Indices [from, from + count) of a list of quads whose first vertex is base.
+void quadIndices(uint16_t* out, uint32_t base, uint32_t from, uint32_t count);
+
 // Single quads queued one after another with the same state share one command, up to this.
 constexpr uint32_t kMaxMergedVertices = 65532;
 
@@ -228,6 +231,9 @@ struct Renderer::Impl {
     };
     Program coloured, plain; // with the vertex colour, and without it
     GLuint vbo = 0, ibo = 0;
+    // The indices of a draw's worth of quads, made once: runs of nothing but quads draw from
+    // it with the attribute pointers at each draw's first vertex, and upload no indices.
+    GLuint quadIbo = 0;
     GLuint whiteTexture = 0;
     Group root;
     // State cache, reset at the start of every render().
@@ -238,6 +244,7 @@ struct Renderer::Impl {
     // A run of triangle commands, drawn from one upload of its vertices and indices.
     struct Draw {
         uint32_t segment = 0; // first vertex of the run that the indices count from
+        uint32_t firstVertex = 0; // in a run of quads: its first vertex in the run
         uint32_t firstIndex = 0, indexCount = 0;
         GLuint texture = 0;
         BlendFunc blend;
@@ -256,6 +263,7 @@ Renderer::~Renderer() {
         if (_impl->plain.id) glDeleteProgram(_impl->plain.id);
         glDeleteBuffers(1, &_impl->vbo);
         glDeleteBuffers(1, &_impl->ibo);
+        glDeleteBuffers(1, &_impl->quadIbo);
         glDeleteTextures(1, &_impl->whiteTexture);
     }
     ++g_generation;
@@ -281,6 +289,14 @@ bool Renderer::init(GLView* view) {
     }
     glGenBuffers(1, &m.vbo);
     glGenBuffers(1, &m.ibo);
+    glGenBuffers(1, &m.quadIbo);
+    {
+        std::vector<uint16_t> ix(kMaxIndicesPerDraw);
+        quadIndices(ix.data(), 0, 0, uint32_t(ix.size()));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.quadIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(ix.size() * sizeof(uint16_t)), ix.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
     glGenTextures(1, &m.whiteTexture);
     glBindTexture(GL_TEXTURE_2D, m.whiteTexture);
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -388,18 +404,19 @@ void Renderer::queue(const Texture2D* texture, const BlendFunc& blend, float glo
 
 // Single quads (sprites, the most common thing drawn) continue the last command when it
 // has their state.
-inline void Renderer::queueQuad(const Texture2D* texture, const BlendFunc& blend, float globalZ,
-                                const Vertex (&v)[4], uint8_t white, uint8_t alpha) {
+[[gnu::always_inline]] inline Renderer::Vertex* Renderer::queueQuad(const Texture2D* texture, const BlendFunc& blend,
+                                                                float globalZ, const Vec2 (&p)[4], uint8_t white,
+                                                                uint8_t alpha) {
     Group& g = *_groupStack.back();
     // std::min and std::max as they were, spelt so that they compile to single instructions.
     float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
-    for (const Vertex& p : v) {
-        minX = p.x < minX ? p.x : minX, maxX = maxX < p.x ? p.x : maxX;
-        minY = p.y < minY ? p.y : minY, maxY = maxY < p.y ? p.y : maxY;
+    for (const Vec2& q : p) {
+        minX = q.x < minX ? q.x : minX, maxX = maxX < q.x ? q.x : maxX;
+        minY = q.y < minY ? q.y : minY, maxY = maxY < q.y ? q.y : maxY;
     }
-    if (offTarget(g.viewSize, minX, minY, maxX, maxY)) return;
+    if (offTarget(g.viewSize, minX, minY, maxX, maxY)) return nullptr;
     const uint32_t first = uint32_t(g.vertices.size());
-    std::memcpy(g.vertices.append(4), v, sizeof v);
+    Vertex* out = g.vertices.append(4);
     const unsigned name = texture ? texture->getName() : 0;
     const bool plain = white == 255 && alpha == 255;
     const bool opaque = coversBelow(texture, blend, alpha);
@@ -411,7 +428,7 @@ inline void Renderer::queueQuad(const Texture2D* texture, const BlendFunc& blend
             last.vertexCount += 4;
             last.indexCount += 6;
             ++g.queued;
-            return;
+            return out;
         }
     }
     Command c;
@@ -427,20 +444,22 @@ inline void Renderer::queueQuad(const Texture2D* texture, const BlendFunc& blend
     c.vertexCount = 4;
     c.indexCount = 6;
     g.add(std::move(c));
+    return out;
 }
 
 void Renderer::addQuad(const Texture2D* texture, const BlendFunc& blend, float globalZ, const AffineTransform& world,
                        const Size& size, const Color4B& color, float u0, float v0, float u1, float v1) {
     if (texture && texture->getName() == 0) return;
     const float w = size.width, h = size.height;
-    const Vec2 bl = world.apply(Vec2(0, 0)), br = world.apply(Vec2(w, 0));
-    const Vec2 tl = world.apply(Vec2(0, h)), tr = world.apply(Vec2(w, h));
+    const Vec2 p[4] = {world.apply(Vec2(0, 0)), world.apply(Vec2(w, 0)), world.apply(Vec2(0, h)),
+                       world.apply(Vec2(w, h))};
     const uint8_t r = color.r, gr = color.g, b = color.b, a = color.a;
-    const Vertex quad[4] = {{bl.x, bl.y, r, gr, b, a, u0, v1},
-                            {br.x, br.y, r, gr, b, a, u1, v1},
-                            {tl.x, tl.y, r, gr, b, a, u0, v0},
-                            {tr.x, tr.y, r, gr, b, a, u1, v0}};
-    queueQuad(texture, blend, globalZ, quad, uint8_t(r & gr & b), a);
+    Vertex* out = queueQuad(texture, blend, globalZ, p, uint8_t(r & gr & b), a);
+    if (!out) return;
+    out[0] = {p[0].x, p[0].y, r, gr, b, a, u0, v1};
+    out[1] = {p[1].x, p[1].y, r, gr, b, a, u1, v1};
+    out[2] = {p[2].x, p[2].y, r, gr, b, a, u0, v0};
+    out[3] = {p[3].x, p[3].y, r, gr, b, a, u1, v0};
 }
 
 void Renderer::addTriangles(const Texture2D* texture, const BlendFunc& blend, float globalZ,
@@ -457,16 +476,18 @@ void Renderer::addQuads(const Texture2D* texture, const BlendFunc& blend, float 
     if (texture && texture->getName() == 0) return;
     if (quadCount == 1) {
         const V2F_C4B_T2F* in = &quads->bl;
-        Vertex quad[4];
+        Vec2 p[4];
         uint8_t white = 255, alpha = 255;
         for (int i = 0; i < 4; ++i) {
-            Vec2 p = world.apply(in[i].position);
-            const Color4B& c = in[i].color;
-            white &= uint8_t(c.r & c.g & c.b);
-            alpha &= c.a;
-            quad[i] = {p.x, p.y, c.r, c.g, c.b, c.a, in[i].u, in[i].v};
+            p[i] = world.apply(in[i].position);
+            white &= uint8_t(in[i].color.r & in[i].color.g & in[i].color.b);
+            alpha &= in[i].color.a;
         }
-        queueQuad(texture, blend, globalZ, quad, white, alpha);
+        if (Vertex* out = queueQuad(texture, blend, globalZ, p, white, alpha))
+            for (int i = 0; i < 4; ++i) {
+                const Color4B& c = in[i].color;
+                out[i] = {p[i].x, p[i].y, c.r, c.g, c.b, c.a, in[i].u, in[i].v};
+            }
         return;
     }
     constexpr size_t chunkMax = 65532 / 4;
@@ -569,9 +590,13 @@ void Renderer::drawRun(Group& g, size_t begin, size_t end) {
     // Indices count from a segment's first vertex (16 bits reach 65536 vertices); draws
     // break where the state changes, where a segment ends and every kMaxIndicesPerDraw.
     size_t total = 0;
-    for (size_t k = begin; k < end; ++k) total += g.commands[k].indexCount;
+    bool allQuads = true;
+    for (size_t k = begin; k < end; ++k) {
+        total += g.commands[k].indexCount;
+        allQuads = allQuads && g.commands[k].quads;
+    }
     m.runIndices.clear();
-    uint16_t* const indexStart = m.runIndices.append(total);
+    uint16_t* const indexStart = allQuads ? nullptr : m.runIndices.append(total);
     uint16_t* out = indexStart;
     m.draws.clear();
     uint32_t segment = 0, at = 0;
@@ -583,17 +608,21 @@ void Renderer::drawRun(Group& g, size_t begin, size_t end) {
                         d->opaque == c.opaque && (c.opaque || d->blend == c.blend) &&
                         d->indexCount < kMaxIndicesPerDraw;
             if (!same) {
-                m.draws.push_back({segment, uint32_t(out - indexStart), 0, tex, c.blend, c.plain, c.opaque});
+                // In a run of quads every draw starts on a quad (whole quads, 170 a draw).
+                m.draws.push_back({segment, segment + base + 4 * (i / 6), uint32_t(out - indexStart), 0, tex,
+                                   c.blend, c.plain, c.opaque});
                 d = &m.draws.back();
             }
             uint32_t take = std::min<uint32_t>(count - i, uint32_t(kMaxIndicesPerDraw) - d->indexCount);
-            if (c.quads) {
+            if (allQuads) {
+                // nothing to write: the quads' own index buffer has them
+            } else if (c.quads) {
                 quadIndices(out, base, i, take);
             } else {
                 const uint16_t* ix = &g.indices[c.firstIndex + i];
                 for (uint32_t j = 0; j < take; ++j) out[j] = uint16_t(base + ix[j]);
             }
-            out += take;
+            if (!allQuads) out += take;
             d->indexCount += take;
             i += take;
         }
@@ -619,7 +648,8 @@ void Renderer::drawRun(Group& g, size_t begin, size_t end) {
     }
 
     upload(GL_ARRAY_BUFFER, source, runVertices * sizeof(Vertex));
-    upload(GL_ELEMENT_ARRAY_BUFFER, indexStart, total * sizeof(uint16_t));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, allQuads ? m.quadIbo : m.ibo);
+    if (!allQuads) upload(GL_ELEMENT_ARRAY_BUFFER, indexStart, total * sizeof(uint16_t));
     uint32_t pointedAt = ~0u;
     for (const Impl::Draw& d : m.draws) {
         const Impl::Program& prog = d.plain ? m.plain : m.coloured;
@@ -633,9 +663,10 @@ void Renderer::drawRun(Group& g, size_t begin, size_t end) {
             if (m.colorArray) glEnableVertexAttribArray(kColorAttrib);
             else glDisableVertexAttribArray(kColorAttrib);
         }
-        if (pointedAt != d.segment) {
-            pointedAt = d.segment;
-            const char* b = reinterpret_cast<const char*>(size_t(d.segment) * sizeof(Vertex));
+        const uint32_t from = allQuads ? d.firstVertex : d.segment;
+        if (pointedAt != from) {
+            pointedAt = from;
+            const char* b = reinterpret_cast<const char*>(size_t(from) * sizeof(Vertex));
             glVertexAttribPointer(kPositionAttrib, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), b + offsetof(Vertex, x));
             glVertexAttribPointer(kColorAttrib, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), b + offsetof(Vertex, r));
             glVertexAttribPointer(kTexCoordAttrib, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), b + offsetof(Vertex, u));

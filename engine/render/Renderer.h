@@ -129,10 +129,11 @@ private:
     // indices are implied.
     void queue(const Texture2D* texture, const BlendFunc& blend, float globalZ, const AffineTransform& world,
                const V2F_C4B_T2F* vertices, size_t vertexCount, const uint16_t* indices, size_t indexCount);
-    // Stores a quad's four transformed vertices (unless it is off the target) and queues
-    // them, with the last command when that has the same state.
-    void queueQuad(const Texture2D* texture, const BlendFunc& blend, float globalZ, const Vertex (&quad)[4],
-                   uint8_t white, uint8_t alpha);
+    // Queues a quad at the corners p (bl, br, tl, tr) of the target's space, with the last
+    // command when that has the same state; returns where its four vertices go, or null
+    // when it lies off the target.
+    Vertex* queueQuad(const Texture2D* texture, const BlendFunc& blend, float globalZ, const Vec2 (&p)[4],
+                      uint8_t white, uint8_t alpha);
     void renderGroup(Group& group);
     // Draws the triangle commands [begin, end) of the group.
     void drawRun(Group& group, size_t begin, size_t end);

@@ -365,6 +365,10 @@ void Node::update(float) {}
 void Node::visit(Renderer* renderer, const AffineTransform& parentTransform) {
     if (!_visible) return;
     AffineTransform world = parentTransform.concat(getNodeToParentTransform());
+    if (_children.empty()) { // most nodes drawn are leaves: sprites
+        draw(renderer, world);
+        return;
+    }
     sortAllChildren();
     size_t i = 0;
     for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) _children[i]->visit(renderer, world);
