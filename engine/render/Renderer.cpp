@@ -451,8 +451,16 @@ void Renderer::addQuad(const Texture2D* texture, const BlendFunc& blend, float g
                        const Size& size, const Color4B& color, float u0, float v0, float u1, float v1) {
     if (texture && texture->getName() == 0) return;
     const float w = size.width, h = size.height;
-    const Vec2 p[4] = {world.apply(Vec2(0, 0)), world.apply(Vec2(w, 0)), world.apply(Vec2(0, h)),
-                       world.apply(Vec2(w, h))};
+    Vec2 p[4];
+    if (world.b == 0.f && world.c == 0.f) {
+        // Nothing turned on the way from the scene: the corners without the products that
+        // are zero (the same values; at most a zero's sign differs).
+        const float x1 = world.a * w + world.tx, y1 = world.d * h + world.ty;
+        p[0] = Vec2(world.tx, world.ty), p[1] = Vec2(x1, world.ty), p[2] = Vec2(world.tx, y1), p[3] = Vec2(x1, y1);
+    } else {
+        p[0] = world.apply(Vec2(0, 0)), p[1] = world.apply(Vec2(w, 0));
+        p[2] = world.apply(Vec2(0, h)), p[3] = world.apply(Vec2(w, h));
+    }
     const uint8_t r = color.r, gr = color.g, b = color.b, a = color.a;
     Vertex* out = queueQuad(texture, blend, globalZ, p, uint8_t(r & gr & b), a);
     if (!out) return;
