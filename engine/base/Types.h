@@ -152,7 +152,10 @@ struct AffineTransform {
     // The axis-aligned box around the transformed rectangle.
     Rect apply(const Rect& r) const;
     // this * other: other is applied first, then this.
-    AffineTransform concat(const AffineTransform& other) const;
+    AffineTransform concat(const AffineTransform& o) const {
+        return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d,
+                b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    }
     AffineTransform inverted() const;
     AffineTransform translated(float x, float y) const { return concat({1, 0, 0, 1, x, y}); }
     AffineTransform scaled(float sx, float sy) const { return concat({sx, 0, 0, sy, 0, 0}); }

@@ -18,7 +18,16 @@
 
 namespace engine {
 
+struct Renderer::Vertex {
+    float x, y;
+    uint8_t r, g, b, a;
+    float u, v;
+};
+static_assert(sizeof(Renderer::Vertex) == 20);
+
 namespace {
+
+using Vertex = Renderer::Vertex;
 
 std::atomic<uint32_t> g_generation{1};
 
@@ -84,18 +93,20 @@ GLuint compile(GLenum type, const char* source) {
     return s;
 }
 
-struct Vertex {
-    float x, y;
-    uint8_t r, g, b, a;
-    float u, v;
-};
-static_assert(sizeof(Vertex) == 20);
 
 enum : GLuint { kPositionAttrib = 0, kColorAttrib = 1, kTexCoordAttrib = 2 };
 
 // llvmpipe fills axis-aligned quads on a much faster path, but not when one draw holds
 // thousands of them (bench/variants.sh); draws of 170 quads (1020 indices) keep it.
 constexpr size_t kMaxIndicesPerDraw = 170 * 6;
+
+// A quad's corners (bl, br, tl, tr) as the two triangles (bl, br, tl) and (br, tr, tl).
+constexpr uint16_t kQuadIndices[6] = {0, 1, 2, 1, 3, 2};
+// Indices [from, from + count) of a list of quads whose first vertex is base.
+void quadIndices(uint16_t* out, uint32_t base, uint32_t from, uint32_t count);
+
+// Single quads queued one after another with the same state share one command, up to this.
+constexpr uint32_t kMaxMergedVertices = 65532;
 
 GLuint link(const char* vertexSource, const char* fragmentSource) {
     GLuint vs = compile(GL_VERTEX_SHADER, vertexSource);
@@ -189,6 +200,10 @@ struct Renderer::Command {
     // picture covers what is below completely (drawn without blending).
     bool plain = false;
     bool opaque = false;
+    // Triangles: quads whose indices follow kQuadIndices and are not stored; `singles` when
+    // made of one-quad submissions (merged as they came), which may be cut between any two.
+    bool quads = false;
+    bool singles = false;
     float globalZ = 0.f;
     unsigned texture = 0;
     BlendFunc blend;
@@ -211,10 +226,13 @@ struct Renderer::Group {
     // False once a command arrived with a lower global z than the one before it: only
     // then is the group sorted before drawing.
     bool inOrder = true;
+    // What was queued, merged quads counted one by one (the statistics' commands).
+    size_t queued = 0;
     void add(Command&& c) {
         if (!commands.empty() && c.globalZ < commands.back().globalZ) inOrder = false;
         growFor(commands, 1);
         commands.push_back(std::move(c));
+        ++queued;
     }
     void reset() {
         for (auto& c : commands) delete c.group;
@@ -224,6 +242,7 @@ struct Renderer::Group {
         customs.clear();
         clearColors.clear();
         inOrder = true;
+        queued = 0;
     }
     ~Group() { reset(); }
 };
@@ -235,7 +254,9 @@ struct Renderer::Impl {
     };
     Program coloured, plain; // with the vertex colour, and without it
     GLuint vbo = 0, ibo = 0;
-    size_t vboBytes = 0, iboBytes = 0; // the buffers' storage, grown geometrically
+    // The indices of a draw's worth of quads, made once: runs of nothing but quads draw from
+    // it with the attribute pointers at each draw's first vertex, and upload no indices.
+    GLuint quadIbo = 0;
     GLuint whiteTexture = 0;
     Group root;
     // State cache, reset at the start of every render().
@@ -246,13 +267,14 @@ struct Renderer::Impl {
     // A run of triangle commands, drawn from one upload of its vertices and indices.
     struct Draw {
         uint32_t segment = 0; // first vertex of the run that the indices count from
+        uint32_t firstVertex = 0; // in a run of quads: its first vertex in the run
         uint32_t firstIndex = 0, indexCount = 0;
         GLuint texture = 0;
         BlendFunc blend;
         bool plain = false, opaque = false;
     };
     std::vector<Vertex> runVertices; // the run's vertices in drawing order, when sorted
-    std::vector<uint16_t> runIndices;
+    Store<uint16_t> runIndices;
     std::vector<Draw> draws;
     std::unique_ptr<DrawCapture> capture; // null unless asked for
 };
@@ -265,6 +287,7 @@ Renderer::~Renderer() {
         if (_impl->plain.id) glDeleteProgram(_impl->plain.id);
         glDeleteBuffers(1, &_impl->vbo);
         glDeleteBuffers(1, &_impl->ibo);
+        glDeleteBuffers(1, &_impl->quadIbo);
         glDeleteTextures(1, &_impl->whiteTexture);
     }
     ++g_generation;
@@ -291,6 +314,14 @@ bool Renderer::init(GLView* view) {
     }
     glGenBuffers(1, &m.vbo);
     glGenBuffers(1, &m.ibo);
+    glGenBuffers(1, &m.quadIbo);
+    {
+        std::vector<uint16_t> ix(kMaxIndicesPerDraw);
+        quadIndices(ix.data(), 0, 0, uint32_t(ix.size()));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.quadIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(ix.size() * sizeof(uint16_t)), ix.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
     glGenTextures(1, &m.whiteTexture);
     glBindTexture(GL_TEXTURE_2D, m.whiteTexture);
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -351,9 +382,22 @@ void Renderer::endFrame(GLView* view) {
 
 Renderer::Group& Renderer::currentGroup() { return *_groupStack.back(); }
 
-template <class WriteIndices>
+// Wholly outside the target (parked nodes, things slid off-screen): GL would clip all of
+// it, so it is not drawn at all. Touching the edge still counts as inside.
+static bool offTarget(const Size& view, float minX, float minY, float maxX, float maxY) {
+    bool sized = view.width > 0 && view.height > 0;
+    return sized && (maxX < 0.f || maxY < 0.f || minX > view.width || minY > view.height);
+}
+
+// Over an opaque picture the usual alpha pairs give the source itself: GL's blending would
+// add nothing but cost.
+static bool coversBelow(const Texture2D* texture, const BlendFunc& blend, uint8_t alpha) {
+    return alpha == 255 && (!texture || texture->isOpaque()) &&
+           (blend == BlendFunc::ALPHA_PREMULTIPLIED || blend == BlendFunc::ALPHA_NON_PREMULTIPLIED);
+}
+
 void Renderer::queue(const Texture2D* texture, const BlendFunc& blend, float globalZ, const AffineTransform& world,
-                     const V2F_C4B_T2F* vertices, size_t vertexCount, size_t indexCount, WriteIndices&& writeIndices) {
+                     const V2F_C4B_T2F* vertices, size_t vertexCount, const uint16_t* indices, size_t indexCount) {
     Group& g = currentGroup();
     const size_t first = g.vertices.size();
     Vertex* out = g.vertices.append(vertexCount);
@@ -368,10 +412,7 @@ void Renderer::queue(const Texture2D* texture, const BlendFunc& blend, float glo
         alpha &= v.color.a;
         out[i] = {p.x, p.y, v.color.r, v.color.g, v.color.b, v.color.a, v.u, v.v};
     }
-    // Wholly outside the target (parked nodes, things slid off-screen): GL would clip all
-    // of it, so it is not drawn at all. Touching the edge still counts as inside.
-    bool sized = g.viewSize.width > 0 && g.viewSize.height > 0;
-    if (sized && (maxX < 0.f || maxY < 0.f || minX > g.viewSize.width || minY > g.viewSize.height)) {
+    if (offTarget(g.viewSize, minX, minY, maxX, maxY)) {
         g.vertices.shrinkTo(first);
         return;
     }
@@ -384,16 +425,88 @@ void Renderer::queue(const Texture2D* texture, const BlendFunc& blend, float glo
     c.texture = texture ? texture->getName() : 0;
     c.blend = blend;
     c.plain = white == 255 && alpha == 255;
-    // Over an opaque picture the usual alpha pairs give the source itself: GL's blending
-    // would add nothing but cost.
-    c.opaque = alpha == 255 && (!texture || texture->isOpaque()) &&
-               (blend == BlendFunc::ALPHA_PREMULTIPLIED || blend == BlendFunc::ALPHA_NON_PREMULTIPLIED);
+    c.opaque = coversBelow(texture, blend, alpha);
+    c.quads = !indices;
     c.firstVertex = uint32_t(first);
     c.vertexCount = uint32_t(vertexCount);
-    c.firstIndex = uint32_t(g.indices.size());
     c.indexCount = uint32_t(indexCount);
-    writeIndices(g.indices.append(indexCount));
+    if (indices) {
+        c.firstIndex = uint32_t(g.indices.size());
+        uint16_t* ix = g.indices.append(indexCount);
+        for (size_t i = 0; i < indexCount; ++i) ix[i] = indices[i] < vertexCount ? indices[i] : 0;
+    }
     g.add(std::move(c));
+}
+
+// Single quads (sprites, the most common thing drawn) continue the last command when it
+// has their state.
+[[gnu::always_inline]] inline Renderer::Vertex* Renderer::queueQuad(const Texture2D* texture, const BlendFunc& blend,
+                                                                float globalZ, const Vec2 (&p)[4], uint8_t white,
+                                                                uint8_t alpha) {
+    Group& g = *_groupStack.back();
+    // std::min and std::max as they were, spelt so that they compile to single instructions.
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    for (const Vec2& q : p) {
+        minX = q.x < minX ? q.x : minX, maxX = maxX < q.x ? q.x : maxX;
+        minY = q.y < minY ? q.y : minY, maxY = maxY < q.y ? q.y : maxY;
+    }
+    if (offTarget(g.viewSize, minX, minY, maxX, maxY)) return nullptr;
+    if (_impl->capture && texture) [[unlikely]]
+        _impl->capture->textures[texture->getName()] = {texture->getPixelsWide(), texture->getPixelsHigh(),
+                                                        texture->isOpaque(), false};
+    const uint32_t first = uint32_t(g.vertices.size());
+    Vertex* out = g.vertices.append(4);
+    const unsigned name = texture ? texture->getName() : 0;
+    const bool plain = white == 255 && alpha == 255;
+    const bool opaque = coversBelow(texture, blend, alpha);
+    if (!g.commands.empty()) {
+        Command& last = g.commands.back();
+        if (last.singles && last.texture == name && last.blend == blend && last.globalZ == globalZ &&
+            last.plain == plain && last.opaque == opaque && last.firstVertex + last.vertexCount == first &&
+            last.vertexCount + 4 <= kMaxMergedVertices) {
+            last.vertexCount += 4;
+            last.indexCount += 6;
+            ++g.queued;
+            return out;
+        }
+    }
+    Command c;
+    c.kind = Command::Kind::Triangles;
+    c.globalZ = globalZ;
+    c.texture = name;
+    c.blend = blend;
+    c.plain = plain;
+    c.opaque = opaque;
+    c.quads = true;
+    c.singles = true;
+    c.firstVertex = first;
+    c.vertexCount = 4;
+    c.indexCount = 6;
+    g.add(std::move(c));
+    return out;
+}
+
+void Renderer::addQuad(const Texture2D* texture, const BlendFunc& blend, float globalZ, const AffineTransform& world,
+                       const Size& size, const Color4B& color, float u0, float v0, float u1, float v1) {
+    if (texture && texture->getName() == 0) return;
+    const float w = size.width, h = size.height;
+    Vec2 p[4];
+    if (world.b == 0.f && world.c == 0.f) {
+        // Nothing turned on the way from the scene: the corners without the products that
+        // are zero (the same values; at most a zero's sign differs).
+        const float x1 = world.a * w + world.tx, y1 = world.d * h + world.ty;
+        p[0] = Vec2(world.tx, world.ty), p[1] = Vec2(x1, world.ty), p[2] = Vec2(world.tx, y1), p[3] = Vec2(x1, y1);
+    } else {
+        p[0] = world.apply(Vec2(0, 0)), p[1] = world.apply(Vec2(w, 0));
+        p[2] = world.apply(Vec2(0, h)), p[3] = world.apply(Vec2(w, h));
+    }
+    const uint8_t r = color.r, gr = color.g, b = color.b, a = color.a;
+    Vertex* out = queueQuad(texture, blend, globalZ, p, uint8_t(r & gr & b), a);
+    if (!out) return;
+    out[0] = {p[0].x, p[0].y, r, gr, b, a, u0, v1};
+    out[1] = {p[1].x, p[1].y, r, gr, b, a, u1, v1};
+    out[2] = {p[2].x, p[2].y, r, gr, b, a, u0, v0};
+    out[3] = {p[3].x, p[3].y, r, gr, b, a, u1, v0};
 }
 
 void Renderer::addTriangles(const Texture2D* texture, const BlendFunc& blend, float globalZ,
@@ -401,26 +514,34 @@ void Renderer::addTriangles(const Texture2D* texture, const BlendFunc& blend, fl
                             const uint16_t* indices, size_t indexCount) {
     if (!vertices || !indices || vertexCount == 0 || indexCount == 0 || vertexCount > 65535) return;
     if (texture && texture->getName() == 0) return; // made without GL: nothing to show
-    queue(texture, blend, globalZ, world, vertices, vertexCount, indexCount, [&](uint16_t* out) {
-        for (size_t i = 0; i < indexCount; ++i) out[i] = indices[i] < vertexCount ? indices[i] : 0;
-    });
+    queue(texture, blend, globalZ, world, vertices, vertexCount, indices, indexCount);
 }
 
 void Renderer::addQuads(const Texture2D* texture, const BlendFunc& blend, float globalZ,
                         const AffineTransform& world, const V2F_C4B_T2F_Quad* quads, size_t quadCount) {
     if (!quads || quadCount == 0) return;
     if (texture && texture->getName() == 0) return;
+    if (quadCount == 1) {
+        const V2F_C4B_T2F* in = &quads->bl;
+        Vec2 p[4];
+        uint8_t white = 255, alpha = 255;
+        for (int i = 0; i < 4; ++i) {
+            p[i] = world.apply(in[i].position);
+            white &= uint8_t(in[i].color.r & in[i].color.g & in[i].color.b);
+            alpha &= in[i].color.a;
+        }
+        if (Vertex* out = queueQuad(texture, blend, globalZ, p, white, alpha))
+            for (int i = 0; i < 4; ++i) {
+                const Color4B& c = in[i].color;
+                out[i] = {p[i].x, p[i].y, c.r, c.g, c.b, c.a, in[i].u, in[i].v};
+            }
+        return;
+    }
     constexpr size_t chunkMax = 65532 / 4;
     for (size_t start = 0; start < quadCount; start += chunkMax) {
         size_t n = std::min(chunkMax, quadCount - start);
-        queue(texture, blend, globalZ, world, reinterpret_cast<const V2F_C4B_T2F*>(quads + start), n * 4, n * 6,
-              [n](uint16_t* ix) {
-                  for (size_t q = 0; q < n; ++q, ix += 6) {
-                      uint16_t b = uint16_t(q * 4);
-                      ix[0] = b, ix[1] = uint16_t(b + 1), ix[2] = uint16_t(b + 2);
-                      ix[3] = uint16_t(b + 1), ix[4] = uint16_t(b + 3), ix[5] = uint16_t(b + 2);
-                  }
-              });
+        queue(texture, blend, globalZ, world, reinterpret_cast<const V2F_C4B_T2F*>(quads + start), n * 4, nullptr,
+              n * 6);
     }
 }
 
@@ -482,12 +603,23 @@ void Renderer::popRenderTarget() {
 
 namespace {
 
-// Stream storage: grown geometrically, given fresh storage every upload so that the driver
-// never waits for the draws of the last upload.
-void upload(GLenum target, size_t& capacity, const void* data, size_t bytes) {
-    if (bytes > capacity) capacity = std::max(bytes, capacity * 2);
-    glBufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(target, 0, GLsizeiptr(bytes), data);
+// Each upload replaces the buffer's whole contents, so the driver may give it fresh
+// storage instead of waiting for the draws of the last one. Asking for the storage first
+// (glBufferData without data) made llvmpipe zero it on every upload.
+void upload(GLenum target, const void* data, size_t bytes) {
+    glBufferData(target, GLsizeiptr(bytes), data, GL_STREAM_DRAW);
+}
+
+// Indices [from, from + count) of a list of quads whose first vertex is base.
+void quadIndices(uint16_t* out, uint32_t base, uint32_t from, uint32_t count) {
+    uint32_t j = from, end = from + count;
+    auto one = [&] { *out++ = uint16_t(base + 4 * (j / 6) + kQuadIndices[j % 6]), ++j; };
+    while (j < end && j % 6) one();
+    for (uint32_t b = base + 4 * (j / 6); j + 6 <= end; j += 6, b += 4, out += 6) {
+        out[0] = uint16_t(b), out[1] = uint16_t(b + 1), out[2] = uint16_t(b + 2);
+        out[3] = uint16_t(b + 1), out[4] = uint16_t(b + 3), out[5] = uint16_t(b + 2);
+    }
+    while (j < end) one();
 }
 
 } // namespace
@@ -517,36 +649,67 @@ void Renderer::drawRun(Group& g, size_t begin, size_t end) {
 
     // Indices count from a segment's first vertex (16 bits reach 65536 vertices); draws
     // break where the state changes, where a segment ends and every kMaxIndicesPerDraw.
+    size_t total = 0;
+    bool allQuads = true;
+    for (size_t k = begin; k < end; ++k) {
+        total += g.commands[k].indexCount;
+        allQuads = allQuads && g.commands[k].quads;
+    }
     m.runIndices.clear();
+    uint16_t* const indexStart = allQuads ? nullptr : m.runIndices.append(total);
+    uint16_t* out = indexStart;
     m.draws.clear();
     uint32_t segment = 0, at = 0;
-    for (size_t k = begin; k < end; ++k) {
-        const Command& c = g.commands[k];
-        if (at + c.vertexCount - segment > 65536) segment = at;
-        GLuint tex = c.texture ? c.texture : m.whiteTexture;
-        uint32_t base = at - segment;
-        for (uint32_t i = 0; i < c.indexCount;) {
+    // Indices [0, count) of a command's part whose first vertex is `base` into the segment.
+    auto emit = [&](const Command& c, GLuint tex, uint32_t base, uint32_t count) {
+        for (uint32_t i = 0; i < count;) {
             Impl::Draw* d = m.draws.empty() ? nullptr : &m.draws.back();
             bool same = d && d->segment == segment && d->texture == tex && d->plain == c.plain &&
                         d->opaque == c.opaque && (c.opaque || d->blend == c.blend) &&
                         d->indexCount < kMaxIndicesPerDraw;
             if (!same) {
-                m.draws.push_back({segment, uint32_t(m.runIndices.size()), 0, tex, c.blend, c.plain, c.opaque});
+                // In a run of quads every draw starts on a quad (whole quads, 170 a draw).
+                m.draws.push_back({segment, segment + base + 4 * (i / 6), uint32_t(out - indexStart), 0, tex,
+                                   c.blend, c.plain, c.opaque});
                 d = &m.draws.back();
             }
-            uint32_t take = std::min<uint32_t>(c.indexCount - i, uint32_t(kMaxIndicesPerDraw) - d->indexCount);
-            growFor(m.runIndices, take);
-            const uint16_t* ix = &g.indices[c.firstIndex + i];
-            for (uint32_t j = 0; j < take; ++j) m.runIndices.push_back(uint16_t(base + ix[j]));
+            uint32_t take = std::min<uint32_t>(count - i, uint32_t(kMaxIndicesPerDraw) - d->indexCount);
+            if (allQuads) {
+                // nothing to write: the quads' own index buffer has them
+            } else if (c.quads) {
+                quadIndices(out, base, i, take);
+            } else {
+                const uint16_t* ix = &g.indices[c.firstIndex + i];
+                for (uint32_t j = 0; j < take; ++j) out[j] = uint16_t(base + ix[j]);
+            }
+            if (!allQuads) out += take;
             d->indexCount += take;
             i += take;
         }
-        at += c.vertexCount;
+    };
+    for (size_t k = begin; k < end; ++k) {
+        const Command& c = g.commands[k];
+        GLuint tex = c.texture ? c.texture : m.whiteTexture;
         _stats.vertices += c.vertexCount;
+        if (c.singles) {
+            // Merged one-quad submissions: a segment may end between any two of them.
+            for (uint32_t left = c.vertexCount / 4; left > 0;) {
+                if (at + 4 - segment > 65536) segment = at;
+                uint32_t n = std::min(left, (65536 - (at - segment)) / 4);
+                emit(c, tex, at - segment, n * 6);
+                at += n * 4;
+                left -= n;
+            }
+            continue;
+        }
+        if (at + c.vertexCount - segment > 65536) segment = at;
+        emit(c, tex, at - segment, c.indexCount);
+        at += c.vertexCount;
     }
 
-    upload(GL_ARRAY_BUFFER, m.vboBytes, source, runVertices * sizeof(Vertex));
-    upload(GL_ELEMENT_ARRAY_BUFFER, m.iboBytes, m.runIndices.data(), m.runIndices.size() * sizeof(uint16_t));
+    upload(GL_ARRAY_BUFFER, source, runVertices * sizeof(Vertex));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, allQuads ? m.quadIbo : m.ibo);
+    if (!allQuads) upload(GL_ELEMENT_ARRAY_BUFFER, indexStart, total * sizeof(uint16_t));
     uint32_t pointedAt = ~0u;
     for (const Impl::Draw& d : m.draws) {
         const Impl::Program& prog = d.plain ? m.plain : m.coloured;
@@ -560,9 +723,10 @@ void Renderer::drawRun(Group& g, size_t begin, size_t end) {
             if (m.colorArray) glEnableVertexAttribArray(kColorAttrib);
             else glDisableVertexAttribArray(kColorAttrib);
         }
-        if (pointedAt != d.segment) {
-            pointedAt = d.segment;
-            const char* b = reinterpret_cast<const char*>(size_t(d.segment) * sizeof(Vertex));
+        const uint32_t from = allQuads ? d.firstVertex : d.segment;
+        if (pointedAt != from) {
+            pointedAt = from;
+            const char* b = reinterpret_cast<const char*>(size_t(from) * sizeof(Vertex));
             glVertexAttribPointer(kPositionAttrib, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), b + offsetof(Vertex, x));
             glVertexAttribPointer(kColorAttrib, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), b + offsetof(Vertex, r));
             glVertexAttribPointer(kTexCoordAttrib, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), b + offsetof(Vertex, u));
@@ -622,7 +786,7 @@ void Renderer::renderGroup(Group& g) {
         std::stable_sort(g.commands.begin(), g.commands.end(),
                          [](const Command& a, const Command& b) { return a.globalZ < b.globalZ; });
     if (m.capture && m.capture->on()) captureGroup(g);
-    _stats.commands += g.commands.size();
+    _stats.commands += g.queued;
     for (size_t k = 0; k < g.commands.size();) {
         Command& c = g.commands[k];
         if (c.kind == Command::Kind::Triangles) {
@@ -724,8 +888,11 @@ void Renderer::captureGroup(const Group& g) {
                 std::fprintf(f, "%g %g %u %u %u %u %g %g\n", double(v.x), double(v.y), v.r, v.g, v.b, v.a,
                              double(v.u), double(v.v));
             }
-            for (uint32_t i = 0; i < c.indexCount; ++i)
-                std::fprintf(f, i + 1 < c.indexCount ? "%u " : "%u\n", g.indices[c.firstIndex + i]);
+            for (uint32_t i = 0; i < c.indexCount; ++i) {
+                // A run of quads stores no indices: they are implied, quad by quad.
+                unsigned ix = c.quads ? 4 * (i / 6) + kQuadIndices[i % 6] : g.indices[c.firstIndex + i];
+                std::fprintf(f, i + 1 < c.indexCount ? "%u " : "%u\n", ix);
+            }
             break;
         }
         case Command::Kind::Clear: {

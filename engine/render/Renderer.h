@@ -41,6 +41,7 @@ struct V2F_C4B_T2F_Quad {
 
 // A node's colour and opacity as a premultiplied vertex colour.
 inline Color4B premultipliedColor(const Color3B& c, uint8_t opacity) {
+    if (opacity == 255) return Color4B(c, 255); // (v * 255 + 127) / 255 is v
     auto mul = [opacity](uint8_t v) { return uint8_t((unsigned(v) * opacity + 127) / 255); };
     return Color4B(mul(c.r), mul(c.g), mul(c.b), opacity);
 }
@@ -73,6 +74,12 @@ public:
                       const uint16_t* indices, size_t indexCount);
     void addQuads(const Texture2D* texture, const BlendFunc& blend, float globalZ,
                   const AffineTransform& world, const V2F_C4B_T2F_Quad* quads, size_t quadCount);
+    // One quad of one colour over the rectangle (0, 0) to size in the node's space, with the
+    // texture's (u0, v0) at its top-left corner and (u1, v1) at its bottom-right: what a
+    // sprite draws, the same as addQuads with those four corners, written straight into
+    // the frame's store.
+    void addQuad(const Texture2D* texture, const BlendFunc& blend, float globalZ, const AffineTransform& world,
+                 const Size& size, const Color4B& color, float u0, float v0, float u1, float v1);
     // Runs fn at its place in the drawing order with the GL context current and the
     // target of its group bound (for drawing that needs GL of its own).
     void addCustom(float globalZ, std::function<void()> fn);
@@ -116,15 +123,21 @@ public:
     static uint32_t contextGeneration();
 
     struct Impl;
+    struct Vertex;
 
 private:
     struct Command;
     struct Group;
     Group& currentGroup();
-    // Transforms, culls and stores the vertices; writeIndices(out) fills indexCount indices.
-    template <class WriteIndices>
+    // Transforms, culls and stores the vertices and indices; indices null: quads, whose
+    // indices are implied.
     void queue(const Texture2D* texture, const BlendFunc& blend, float globalZ, const AffineTransform& world,
-               const V2F_C4B_T2F* vertices, size_t vertexCount, size_t indexCount, WriteIndices&& writeIndices);
+               const V2F_C4B_T2F* vertices, size_t vertexCount, const uint16_t* indices, size_t indexCount);
+    // Queues a quad at the corners p (bl, br, tl, tr) of the target's space, with the last
+    // command when that has the same state; returns where its four vertices go, or null
+    // when it lies off the target.
+    Vertex* queueQuad(const Texture2D* texture, const BlendFunc& blend, float globalZ, const Vec2 (&p)[4],
+                      uint8_t white, uint8_t alpha);
     void renderGroup(Group& group);
     // Draws the triangle commands [begin, end) of the group.
     void drawRun(Group& group, size_t begin, size_t end);

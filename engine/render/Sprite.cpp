@@ -84,6 +84,7 @@ void Sprite::setTexture(Texture2D* texture) {
         _texture = texture;
     }
     _textureRowsBottomFirst = false;
+    _uvDirty = true;
     updateDefaultBlend();
     setTextureRect(_texture ? Rect(Vec2::ZERO, _texture->getContentSize()) : Rect::ZERO);
 }
@@ -96,6 +97,7 @@ void Sprite::updateDefaultBlend() {
 
 void Sprite::setTextureRect(const Rect& rect) {
     _rect = rect;
+    _uvDirty = true;
     setContentSize(rect.size);
 }
 
@@ -119,25 +121,26 @@ bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
 
 void Sprite::draw(Renderer* renderer, const AffineTransform& world) {
     if (!renderer || !_texture || _texture->getName() == 0) return;
-    float tw = float(_texture->getPixelsWide()), th = float(_texture->getPixelsHigh());
-    float u0 = _rect.getMinX() / tw, u1 = _rect.getMaxX() / tw;
-    float v0 = _rect.getMinY() / th, v1 = _rect.getMaxY() / th; // v0: the rect's top edge
-    if (_textureRowsBottomFirst) {
-        v0 = 1.f - v0;
-        v1 = 1.f - v1;
+    const int wide = _texture->getPixelsWide(), high = _texture->getPixelsHigh();
+    if (_uvDirty || wide != _uvWide || high != _uvHigh) {
+        float tw = float(wide), th = float(high);
+        float u0 = _rect.getMinX() / tw, u1 = _rect.getMaxX() / tw;
+        float v0 = _rect.getMinY() / th, v1 = _rect.getMaxY() / th; // v0: the rect's top edge
+        if (_textureRowsBottomFirst) {
+            v0 = 1.f - v0;
+            v1 = 1.f - v1;
+        }
+        if (_flippedX) std::swap(u0, u1);
+        if (_flippedY) std::swap(v0, v1);
+        _u0 = u0, _v0 = v0, _u1 = u1, _v1 = v1;
+        _uvWide = wide, _uvHigh = high;
+        _uvDirty = false;
     }
-    if (_flippedX) std::swap(u0, u1);
-    if (_flippedY) std::swap(v0, v1);
-    float w = _contentSize.width, h = _contentSize.height;
     Color4B c = _texture->hasPremultipliedAlpha() ? premultipliedColor(getDisplayedColor(), getDisplayedOpacity())
                                                   : Color4B(getDisplayedColor(), getDisplayedOpacity());
-    if (coversNoArea(w, h, world) || leavesPixelsAlone(c, _blend)) return; // nothing would change
-    V2F_C4B_T2F_Quad q;
-    q.bl = {Vec2(0, 0), c, u0, v1};
-    q.br = {Vec2(w, 0), c, u1, v1};
-    q.tl = {Vec2(0, h), c, u0, v0};
-    q.tr = {Vec2(w, h), c, u1, v0};
-    renderer->addQuads(_texture, _blend, _globalZOrder, world, &q, 1);
+    if (coversNoArea(_contentSize.width, _contentSize.height, world) || leavesPixelsAlone(c, _blend))
+        return; // nothing would change
+    renderer->addQuad(_texture, _blend, _globalZOrder, world, _contentSize, c, _u0, _v0, _u1, _v1);
 }
 
 } // namespace engine

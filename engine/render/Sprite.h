@@ -48,8 +48,8 @@ public:
     SpriteFrame* getSpriteFrame() const;
     bool isFrameDisplayed(SpriteFrame* frame) const;
 
-    void setFlippedX(bool flipped) { _flippedX = flipped; }
-    void setFlippedY(bool flipped) { _flippedY = flipped; }
+    void setFlippedX(bool flipped) { _flippedX = flipped, _uvDirty = true; }
+    void setFlippedY(bool flipped) { _flippedY = flipped, _uvDirty = true; }
     bool isFlippedX() const { return _flippedX; }
     bool isFlippedY() const { return _flippedY; }
 
@@ -58,7 +58,7 @@ public:
     const BlendFunc& getBlendFunc() const { return _blend; }
 
     // For textures that GL has drawn into (render targets): their first row is the bottom.
-    void setTextureRowsBottomFirst(bool on) { _textureRowsBottomFirst = on; }
+    void setTextureRowsBottomFirst(bool on) { _textureRowsBottomFirst = on, _uvDirty = true; }
 
     void draw(Renderer* renderer, const AffineTransform& world) override;
 
@@ -72,6 +72,13 @@ protected:
     bool _flippedY = false;
     // Textures drawn into by GL (render targets) hold their rows bottom first.
     bool _textureRowsBottomFirst = false;
+
+private:
+    // The picture's corners in texture coordinates (u0, v0 at the top-left), kept from the
+    // last draw until the rectangle, the flips, the texture or its size change.
+    float _u0 = 0.f, _v0 = 0.f, _u1 = 0.f, _v1 = 0.f;
+    int _uvWide = 0, _uvHigh = 0;
+    bool _uvDirty = true;
 };
 
 } // namespace engine

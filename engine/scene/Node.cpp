@@ -124,8 +124,7 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
     if (_parent) _parent->removeChild(this, cleanup);
 }
 
-void Node::sortAllChildren() {
-    if (!_reorderChildDirty) return;
+void Node::sortChildren() {
     std::stable_sort(_children.begin(), _children.end(), [](const Node* a, const Node* b) {
         if (a->_localZOrder != b->_localZOrder) return a->_localZOrder < b->_localZOrder;
         return a->_orderOfArrival < b->_orderOfArrival;
@@ -155,10 +154,6 @@ void Node::setAnchorPoint(const Vec2& anchor) {
     markTransformDirty();
 }
 
-Vec2 Node::getAnchorPointInPoints() const {
-    return {_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height};
-}
-
 void Node::setContentSize(const Size& size) {
     _contentSize = size;
     markTransformDirty();
@@ -186,24 +181,20 @@ void Node::setIgnoreAnchorPointForPosition(bool ignore) {
 }
 
 // position + anchor offset, then rotation (clockwise) and scale about the anchor point.
-const AffineTransform& Node::getNodeToParentTransform() const {
-    if (_transformDirty) {
-        Vec2 anchor = getAnchorPointInPoints();
-        Vec2 pos = _position;
-        if (_ignoreAnchorPointForPosition) pos += anchor;
+void Node::updateTransform() const {
+    Vec2 anchor = getAnchorPointInPoints();
+    Vec2 pos = _position;
+    if (_ignoreAnchorPointForPosition) pos += anchor;
+    float c = 1.f, s = 0.f; // unturned nodes, the most, need no sine or cosine
+    if (_rotation != 0.f) {
         float rad = -degreesToRadians(_rotation);
-        float c = std::cos(rad), s = std::sin(rad);
-        if (_rotation == 0.f) {
-            c = 1.f;
-            s = 0.f;
-        }
-        float a = c * _scaleX, b = s * _scaleX, cc = -s * _scaleY, d = c * _scaleY;
-        float tx = pos.x - (a * anchor.x + cc * anchor.y);
-        float ty = pos.y - (b * anchor.x + d * anchor.y);
-        _transform = AffineTransform(a, b, cc, d, tx, ty);
-        _transformDirty = false;
+        c = std::cos(rad), s = std::sin(rad);
     }
-    return _transform;
+    float a = c * _scaleX, b = s * _scaleX, cc = -s * _scaleY, d = c * _scaleY;
+    float tx = pos.x - (a * anchor.x + cc * anchor.y);
+    float ty = pos.y - (b * anchor.x + d * anchor.y);
+    _transform = AffineTransform(a, b, cc, d, tx, ty);
+    _transformDirty = false;
 }
 
 AffineTransform Node::getNodeToWorldTransform() const {
@@ -374,6 +365,10 @@ void Node::update(float) {}
 void Node::visit(Renderer* renderer, const AffineTransform& parentTransform) {
     if (!_visible) return;
     AffineTransform world = parentTransform.concat(getNodeToParentTransform());
+    if (_children.empty()) { // most nodes drawn are leaves: sprites
+        draw(renderer, world);
+        return;
+    }
     sortAllChildren();
     size_t i = 0;
     for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) _children[i]->visit(renderer, world);

@@ -50,7 +50,9 @@ public:
     void removeFromParentAndCleanup(bool cleanup);
     void removeFromParent() { removeFromParentAndCleanup(true); }
     // Children sorted for drawing: by local z-order, then order of arrival.
-    void sortAllChildren();
+    void sortAllChildren() {
+        if (_reorderChildDirty) sortChildren();
+    }
 
     // ---- Geometry (points in the parent's space; rotation in degrees, clockwise) ----
     virtual void setPosition(const Vec2& position);
@@ -64,7 +66,7 @@ public:
     // (0.5, 0.5) for sprites, scenes and layers.
     virtual void setAnchorPoint(const Vec2& anchor);
     const Vec2& getAnchorPoint() const { return _anchorPoint; }
-    Vec2 getAnchorPointInPoints() const;
+    Vec2 getAnchorPointInPoints() const { return {_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height}; }
     virtual void setContentSize(const Size& size);
     const Size& getContentSize() const { return _contentSize; }
     virtual void setScale(float scale);
@@ -82,7 +84,10 @@ public:
     bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
 
     // ---- Transforms and conversions ----
-    const AffineTransform& getNodeToParentTransform() const;
+    const AffineTransform& getNodeToParentTransform() const {
+        if (_transformDirty) updateTransform();
+        return _transform;
+    }
     AffineTransform getParentToNodeTransform() const { return getNodeToParentTransform().inverted(); }
     AffineTransform getNodeToWorldTransform() const;
     AffineTransform getWorldToNodeTransform() const { return getNodeToWorldTransform().inverted(); }
@@ -247,6 +252,8 @@ protected:
     bool _running = false;
 
 private:
+    void updateTransform() const;
+    void sortChildren();
     mutable AffineTransform _transform;
     mutable bool _transformDirty = true;
 };

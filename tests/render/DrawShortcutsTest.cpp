@@ -1,7 +1,11 @@
 // What the renderer skips or draws more cheaply must never show: opaque pictures drawn
 // without blending, nothing drawn for what lies wholly off its target, long runs of quads
-// cut into several draws, frames with more vertices than 16-bit indices reach.
+// cut into several draws, frames with more vertices than 16-bit indices reach, what a
+// sprite keeps from one frame to the next.
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
 
 #include "RenderTestSupport.h"
 #include "engine/render/LayerColor.h"
@@ -214,6 +218,76 @@ TEST_F(Shortcuts, FramesBeyondSixteenBitIndicesDrawEveryQuadInPlace) {
             EXPECT_TRUE(near(at(*img, (16999 % 4096) % 64, (16999 % 4096) / 64), kRed, 0)) << "the one put under";
         }
     }
+}
+
+// A sprite keeps its transform and its texture coordinates from frame to frame: whatever
+// changes one of them after a frame has been drawn must show in the next frame exactly
+// as if the sprite had been made that way.
+TEST_F(Shortcuts, ASpriteChangedAfterAFrameLooksAsIfMadeThatWay) {
+    GL_TEST_START();
+    // Four quarters, so that every flip, turn and part of the picture shows.
+    Image quarters(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) quarters.setPixel(x, y, y < 4 ? (x < 4 ? kRed : kGreen) : (x < 4 ? kBlue : kBlack));
+    quarters.setPremultiplied(true);
+    Image big(16, 16);
+    big.fill(kGreen);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) big.setPixel(x, y, kRed);
+    big.setPremultiplied(true);
+    Texture2D* other = Texture2D::createWithImage(big);
+    ASSERT_TRUE(other);
+    other->retain();
+    struct Case {
+        const char* what;
+        std::function<void(Sprite*)> change;
+    };
+    const Case cases[] = {
+        {"setPosition", [](Sprite* s) { s->setPosition(20, 40); }},
+        {"setPositionX", [](Sprite* s) { s->setPositionX(10); }},
+        {"setPositionY", [](Sprite* s) { s->setPositionY(50); }},
+        {"setScale", [](Sprite* s) { s->setScale(2); }},
+        {"setScaleX", [](Sprite* s) { s->setScaleX(3); }},
+        {"setScaleY", [](Sprite* s) { s->setScaleY(0.5f); }},
+        {"setRotation", [](Sprite* s) { s->setRotation(90); }},
+        {"setAnchorPoint", [](Sprite* s) { s->setAnchorPoint(Vec2(0, 0)); }},
+        {"setIgnoreAnchorPointForPosition", [](Sprite* s) { s->setIgnoreAnchorPointForPosition(true); }},
+        {"setContentSize", [](Sprite* s) { s->setContentSize(Size(16, 12)); }},
+        {"setTextureRect", [](Sprite* s) { s->setTextureRect(Rect(4, 0, 4, 8)); }},
+        {"setFlippedX", [](Sprite* s) { s->setFlippedX(true); }},
+        {"setFlippedY", [](Sprite* s) { s->setFlippedY(true); }},
+        {"setTextureRowsBottomFirst", [](Sprite* s) { s->setTextureRowsBottomFirst(true); }},
+        {"setTexture", [&](Sprite* s) { s->setTexture(other); }},
+        {"the texture given a bigger picture", [&](Sprite* s) { s->getTexture()->updateWithImage(big); }},
+        {"setOpacity", [](Sprite* s) { s->setOpacity(128); }},
+        {"setColor", [](Sprite* s) { s->setColor(Color3B(255, 0, 255)); }},
+        {"setVisible", [](Sprite* s) { s->setVisible(false); }},
+    };
+    // The sprite on its own texture, changed before its first frame or after it.
+    auto frameOf = [&](const std::function<void(Sprite*)>& change, bool afterAFrame) {
+        Scene* scene = freshScene();
+        Sprite* s = Sprite::createWithTexture(Texture2D::createWithImage(quarters));
+        s->setPosition(32, 32);
+        scene->addChild(s);
+        if (change && !afterAFrame) change(s);
+        step(); // a frame drawn
+        if (change && afterAFrame) change(s);
+        return drawFrame();
+    };
+    auto same = [](const Image& a, const Image& b) {
+        return a.getDataLength() == b.getDataLength() && std::memcmp(a.getData(), b.getData(), a.getDataLength()) == 0;
+    };
+    auto unchanged = frameOf(nullptr, false);
+    ASSERT_TRUE(unchanged);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto made = frameOf(c.change, false);
+        auto changed = frameOf(c.change, true);
+        ASSERT_TRUE(made && changed);
+        EXPECT_FALSE(same(*made, *unchanged)) << "the change shows";
+        EXPECT_TRUE(same(*changed, *made));
+    }
+    other->release();
 }
 
 } // namespace
