@@ -6,7 +6,7 @@
 # Writes one markdown report, with the machine and the load before and after each part;
 # docs/performance.md keeps the figures of such a run.
 #
-#   bench/report.sh [BUILD_DIR] > report.md     (default: build; about 40 minutes)
+#   bench/report.sh [BUILD_DIR] > report.md     (default: build; about 20 minutes)
 #   PARTS="run scenes" bench/report.sh           (only some parts)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
