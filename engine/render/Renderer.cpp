@@ -184,6 +184,10 @@ struct DrawCapture {
     std::unordered_map<const void*, int> groupIds;
     int nextGroup = 0;
     bool on() const { return frame >= first && frame <= last; }
+    // A texture something queued draws from, written before the first command using it.
+    void note(const Texture2D& t) {
+        textures[t.getName()] = {t.getPixelsWide(), t.getPixelsHigh(), t.isOpaque(), false};
+    }
     ~DrawCapture() {
         if (file) std::fclose(file);
     }
@@ -416,9 +420,7 @@ void Renderer::queue(const Texture2D* texture, const BlendFunc& blend, float glo
         g.vertices.shrinkTo(first);
         return;
     }
-    if (_impl->capture && texture)
-        _impl->capture->textures[texture->getName()] = {texture->getPixelsWide(), texture->getPixelsHigh(),
-                                                        texture->isOpaque(), false};
+    if (_impl->capture && texture) _impl->capture->note(*texture);
     Command c;
     c.kind = Command::Kind::Triangles;
     c.globalZ = globalZ;
@@ -452,8 +454,7 @@ void Renderer::queue(const Texture2D* texture, const BlendFunc& blend, float glo
     }
     if (offTarget(g.viewSize, minX, minY, maxX, maxY)) return nullptr;
     if (_impl->capture && texture) [[unlikely]]
-        _impl->capture->textures[texture->getName()] = {texture->getPixelsWide(), texture->getPixelsHigh(),
-                                                        texture->isOpaque(), false};
+        _impl->capture->note(*texture);
     const uint32_t first = uint32_t(g.vertices.size());
     Vertex* out = g.vertices.append(4);
     const unsigned name = texture ? texture->getName() : 0;
