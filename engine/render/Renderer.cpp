@@ -386,11 +386,25 @@ void Renderer::endFrame(GLView* view) {
 
 Renderer::Group& Renderer::currentGroup() { return *_groupStack.back(); }
 
+namespace {
+
+// The box around the points added (empty while max < min). std::min and std::max as they
+// were, spelt so that they compile to single instructions.
+struct Bounds {
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    void add(float x, float y) {
+        minX = x < minX ? x : minX, maxX = maxX < x ? x : maxX;
+        minY = y < minY ? y : minY, maxY = maxY < y ? y : maxY;
+    }
+};
+
+} // namespace
+
 // Wholly outside the target (parked nodes, things slid off-screen): GL would clip all of
 // it, so it is not drawn at all. Touching the edge still counts as inside.
-static bool offTarget(const Size& view, float minX, float minY, float maxX, float maxY) {
+static bool offTarget(const Size& view, const Bounds& b) {
     bool sized = view.width > 0 && view.height > 0;
-    return sized && (maxX < 0.f || maxY < 0.f || minX > view.width || minY > view.height);
+    return sized && (b.maxX < 0.f || b.maxY < 0.f || b.minX > view.width || b.minY > view.height);
 }
 
 // Over an opaque picture the usual alpha pairs give the source itself: GL's blending would
@@ -405,18 +419,17 @@ void Renderer::queue(const Texture2D* texture, const BlendFunc& blend, float glo
     Group& g = currentGroup();
     const size_t first = g.vertices.size();
     Vertex* out = g.vertices.append(vertexCount);
-    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    Bounds bounds;
     uint8_t white = 255, alpha = 255;
     for (size_t i = 0; i < vertexCount; ++i) {
         const V2F_C4B_T2F& v = vertices[i];
         Vec2 p = world.apply(v.position);
-        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+        bounds.add(p.x, p.y);
         white &= uint8_t(v.color.r & v.color.g & v.color.b);
         alpha &= v.color.a;
         out[i] = {p.x, p.y, v.color.r, v.color.g, v.color.b, v.color.a, v.u, v.v};
     }
-    if (offTarget(g.viewSize, minX, minY, maxX, maxY)) {
+    if (offTarget(g.viewSize, bounds)) {
         g.vertices.shrinkTo(first);
         return;
     }
@@ -446,13 +459,9 @@ void Renderer::queue(const Texture2D* texture, const BlendFunc& blend, float glo
                                                                 float globalZ, const Vec2 (&p)[4], uint8_t white,
                                                                 uint8_t alpha) {
     Group& g = *_groupStack.back();
-    // std::min and std::max as they were, spelt so that they compile to single instructions.
-    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
-    for (const Vec2& q : p) {
-        minX = q.x < minX ? q.x : minX, maxX = maxX < q.x ? q.x : maxX;
-        minY = q.y < minY ? q.y : minY, maxY = maxY < q.y ? q.y : maxY;
-    }
-    if (offTarget(g.viewSize, minX, minY, maxX, maxY)) return nullptr;
+    Bounds bounds;
+    for (const Vec2& q : p) bounds.add(q.x, q.y);
+    if (offTarget(g.viewSize, bounds)) return nullptr;
     if (_impl->capture && texture) [[unlikely]]
         _impl->capture->note(*texture);
     const uint32_t first = uint32_t(g.vertices.size());
@@ -586,13 +595,9 @@ size_t Renderer::queuedVertexCount() const { return _groupStack.back()->vertices
 
 Rect Renderer::queuedBounds(size_t fromVertex) const {
     const Group& g = *_groupStack.back();
-    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
-    for (size_t i = fromVertex; i < g.vertices.size(); ++i) {
-        const Vertex& v = g.vertices[i];
-        minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
-        minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
-    }
-    return maxX < minX ? Rect() : Rect(minX, minY, maxX - minX, maxY - minY);
+    Bounds b;
+    for (size_t i = fromVertex; i < g.vertices.size(); ++i) b.add(g.vertices[i].x, g.vertices[i].y);
+    return b.maxX < b.minX ? Rect() : Rect(b.minX, b.minY, b.maxX - b.minX, b.maxY - b.minY);
 }
 
 void Renderer::popRenderTarget() {
