@@ -11,6 +11,12 @@
 
 namespace engine {
 
+// The pair keeps the destination whole where the source alpha is 0: its factor is ONE or
+// ONE_MINUS_SRC_ALPHA.
+inline bool keepsDestinationAtZeroAlpha(const BlendFunc& b) {
+    return b.dst == GL_ONE || b.dst == GL_ONE_MINUS_SRC_ALPHA;
+}
+
 // A w x h rectangle of the node's space under world has no area.
 inline bool coversNoArea(float w, float h, const AffineTransform& world) {
     return w == 0.f || h == 0.f || world.a * world.d - world.b * world.c == 0.f;
@@ -18,13 +24,11 @@ inline bool coversNoArea(float w, float h, const AffineTransform& world) {
 
 // The vertex colour c (as queued) with the pair b leaves every pixel as it was: the
 // fragment is c times the texel, so with alpha 0 the source term is nothing when its factor
-// takes the source alpha or the colour is black too; the destination is kept whole when its
-// factor is ONE or ONE_MINUS_SRC_ALPHA.
+// takes the source alpha or the colour is black too, and the destination is kept whole.
 inline bool leavesPixelsAlone(const Color4B& c, const BlendFunc& b) {
     if (c.a != 0) return false;
     bool noSource = b.src == GL_ZERO || b.src == GL_SRC_ALPHA || (c.r == 0 && c.g == 0 && c.b == 0);
-    bool keepsDestination = b.dst == GL_ONE || b.dst == GL_ONE_MINUS_SRC_ALPHA;
-    return noSource && keepsDestination;
+    return noSource && keepsDestinationAtZeroAlpha(b);
 }
 
 } // namespace engine

@@ -161,7 +161,7 @@ void RenderTexture::draw(Renderer* renderer, const AffineTransform& world) {
     // Transparent texels change nothing under a pair that keeps the destination, so only
     // the part that may hold something is drawn (nothing at all when it is empty).
     const BlendFunc blend = _sprite->getBlendFunc();
-    const bool cut = (blend.dst == GL_ONE || blend.dst == GL_ONE_MINUS_SRC_ALPHA) && !_sprite->isFlippedX() &&
+    const bool cut = keepsDestinationAtZeroAlpha(blend) && !_sprite->isFlippedX() &&
                      !_sprite->isFlippedY() && _sprite->getTextureRect() == Rect(0, 0, float(_widthPx), float(_heightPx));
     const bool whole = _content.size.width >= float(_widthPx) && _content.size.height >= float(_heightPx);
     if (!cut || whole) {
