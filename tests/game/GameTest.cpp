@@ -56,6 +56,12 @@ bool GameTest::restartDrawing(engine::Size frameSize) {
     return host().hasGL();
 }
 
+void GameTest::window(float w, float h) {
+    engine::HeadlessHost::Options o;
+    o.frameSize = engine::Size(w, h);
+    restartHost(o);
+}
+
 std::string GameTest::picturesDir(const std::string& folder) {
     const char* out = std::getenv("BRISELLA_TEST_OUTPUT");
     std::string dir = out ? out : (std::filesystem::current_path() / folder).string();
