@@ -23,6 +23,8 @@ protected:
     // Files played as effects, in order.
     std::vector<std::string> effectsPlayed();
     const std::string& assetsDir() const { return _assets; }
+    // A new host with these options and the asset pack on the search path.
+    void restartGame(const engine::HeadlessHost::Options& options);
     // A new host that draws through EGL, with a window of the given size and the asset pack
     // on the search path; false when this machine has no EGL context (skip the test then).
     bool restartDrawing(engine::Size frameSize = engine::Size(1024, 768));
