@@ -227,9 +227,7 @@ TEST_F(DecorationViewTest, TheEndingStartsOnceAtTheEndOfTheTouchOnTheLastUntouch
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Director::destroyInstance();
-        restartHost(_options);
-        FileUtils::getInstance().setSearchPaths({assetsDir()});
+        restartGame(_options);
         audio().clearCalls();
         DecorationView* d = enterAndWaitForThePanel();
         for (size_t i = 0; i + 1 < c.touches.size(); ++i) {

@@ -18,11 +18,6 @@ namespace {
 
 class ExitPopupTest : public GameTest {
 protected:
-    void window(float w, float h) {
-        HeadlessHost::Options o;
-        o.frameSize = Size(w, h);
-        restartHost(o);
-    }
     ExitPopup* open() {
         Scene* scene = ExitPopup::createScene();
         Director::getInstance()->runWithScene(scene);

@@ -17,14 +17,7 @@ using namespace engine;
 
 namespace {
 
-class FactoriesTest : public GameTest {
-protected:
-    void window(float w, float h) {
-        HeadlessHost::Options o;
-        o.frameSize = Size(w, h);
-        restartHost(o);
-    }
-};
+class FactoriesTest : public GameTest {};
 
 TEST_F(FactoriesTest, DesignFactorsFollowTheWindowAtEveryUse) {
     struct Case {

@@ -78,8 +78,7 @@ TEST_F(FeedbackTest, TapEffectEndsAtTheDesignScaleWhateverTheNodeHad) {
         SCOPED_TRACE(c.window.width);
         HeadlessHost::Options o;
         o.frameSize = c.window;
-        restartHost(o);
-        FileUtils::getInstance().setSearchPaths({assetsDir()});
+        restartGame(o);
         Sprite* n = createSprite(runLayer(), "setting_next.png", 100, 100);
         n->setScale(0.5f);
         TapEffect(n);
@@ -261,8 +260,7 @@ TEST_F(LoadingScreenTest, TheTitleFollowsTheLanguage) {
 TEST_F(LoadingScreenTest, ItCoversEverythingAndStandsAtWindowCoordinates) {
     HeadlessHost::Options o;
     o.frameSize = Size(2048, 1536);
-    restartHost(o);
-    FileUtils::getInstance().setSearchPaths({assetsDir()});
+    restartGame(o);
     Layer* big = runLayer();
     createSprite(big, "setting_menu.png", 10, 10, 100000);
     LanguageID = 13;

@@ -47,13 +47,23 @@ std::vector<std::string> GameTest::effectsPlayed() {
     return files;
 }
 
+void GameTest::restartGame(const engine::HeadlessHost::Options& options) {
+    restartHost(options);
+    engine::FileUtils::getInstance().setSearchPaths({_assets});
+}
+
 bool GameTest::restartDrawing(engine::Size frameSize) {
     engine::HeadlessHost::Options o;
     o.frameSize = frameSize;
     o.withGL = true;
-    restartHost(o);
-    engine::FileUtils::getInstance().setSearchPaths({_assets});
+    restartGame(o);
     return host().hasGL();
+}
+
+void GameTest::window(float w, float h) {
+    engine::HeadlessHost::Options o;
+    o.frameSize = engine::Size(w, h);
+    restartHost(o);
 }
 
 std::string GameTest::picturesDir(const std::string& folder) {

@@ -23,9 +23,13 @@ protected:
     // Files played as effects, in order.
     std::vector<std::string> effectsPlayed();
     const std::string& assetsDir() const { return _assets; }
+    // A new host with these options and the asset pack on the search path.
+    void restartGame(const engine::HeadlessHost::Options& options);
     // A new host that draws through EGL, with a window of the given size and the asset pack
     // on the search path; false when this machine has no EGL context (skip the test then).
     bool restartDrawing(engine::Size frameSize = engine::Size(1024, 768));
+    // A new host, without drawing, whose window has this size.
+    void window(float w, float h);
     // Where a test's pictures for a person go: $BRISELLA_TEST_OUTPUT, else the folder of that
     // name in the test's working folder (the build tree); made when missing.
     static std::string picturesDir(const std::string& folder);

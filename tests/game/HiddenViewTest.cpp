@@ -310,8 +310,7 @@ TEST_F(HiddenViewTest, TheMenuAndTheBackKeyLeadToTheMainScreenButNotWhileInputIs
     EXPECT_TRUE(runningLayerIs<MainScreen>());
 
     // The menu button the same way, from a fresh level.
-    restartHost(HeadlessHost::Options{});
-    FileUtils::getInstance().setSearchPaths({assetsDir()});
+    restartGame(HeadlessHost::Options{});
     enter();
     stepSeconds(1.2);
     touch(onScreen(level->getMenuButton()));
@@ -338,8 +337,7 @@ TEST_F(HiddenViewTest, WholePlaythroughsInManyOrders) {
         std::string name;
         for (int k : o.objects) name += std::to_string(k);
         SCOPED_TRACE(name + (o.wide ? " wide" : ""));
-        restartHost(HeadlessHost::Options{});
-        FileUtils::getInstance().setSearchPaths({assetsDir()});
+        restartGame(HeadlessHost::Options{});
         resetGlobalsForTests();
         isIphone5 = o.wide;
         I5_Width = o.wide ? 44 : 0;

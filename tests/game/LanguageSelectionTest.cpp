@@ -27,11 +27,6 @@ constexpr int kGerman = 2, kFrench = 1;
 
 class LanguageSelectionTest : public GameTest {
 protected:
-    void window(float w, float h) {
-        HeadlessHost::Options o;
-        o.frameSize = Size(w, h);
-        restartHost(o);
-    }
     // The chooser as the game opens it: over a main screen, which takes input a while
     // after it is made.
     LanguageSelection* open() {

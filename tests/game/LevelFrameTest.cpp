@@ -214,8 +214,7 @@ TEST_F(LevelFrameTest, TheOpeningVoiceComesAfterASecondAndThePanelASecondLater) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.voice);
-        restartHost(HeadlessHost::Options{});
-        FileUtils::getInstance().setSearchPaths({assetsDir()});
+        restartGame(HeadlessHost::Options{});
         audio().clearCalls();
         Random::script({c.r});
         enter(c.level);
@@ -266,8 +265,7 @@ TEST_F(LevelFrameTest, PraiseIsOneOfSevenVoices) {
 TEST_F(LevelFrameTest, TheBackKeyDoesNothingInTheFirstSecond) {
     for (const LevelCase& c : kAllLevels) {
         SCOPED_TRACE(c.name);
-        restartHost(HeadlessHost::Options{});
-        FileUtils::getInstance().setSearchPaths({assetsDir()});
+        restartGame(HeadlessHost::Options{});
         enter(c.level);
         step(57);
         host().keyTap(KeyCode::KEY_BACK); // released in the 59th frame
@@ -358,8 +356,7 @@ TEST_F(LevelFrameTest, TheDecorationLevelsMenuLetsEffectsPlayAndAnswersOnlyWitho
     EXPECT_FLOAT_EQ(menu->getScaleX(), 1.f);
 
     // Once the ending has set the touch lock, the menu does nothing.
-    restartHost(HeadlessHost::Options{});
-    FileUtils::getInstance().setSearchPaths({assetsDir()});
+    restartGame(HeadlessHost::Options{});
     enter(RoomLevel::Decoration);
     stepSeconds(1.1);
     level->Create_Layer();
@@ -400,8 +397,7 @@ TEST_F(LevelFrameTest, TheWellDoneLayerSpringsOpenWithTheLevelsGirlsAndButton) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.level));
-        restartHost(HeadlessHost::Options{});
-        FileUtils::getInstance().setSearchPaths({assetsDir()});
+        restartGame(HeadlessHost::Options{});
         enter(c.level);
         stepSeconds(1.1);
         audio().clearCalls();
@@ -490,8 +486,7 @@ TEST_F(LevelFrameTest, OnWideScreensTheWellDoneLayerKeepsItsPicturesInProportion
     EXPECT_FLOAT_EQ(level->getPopupButton()->getScaleX(), 0.85f);
     EXPECT_FLOAT_EQ(level->getPopupBackground()->getScaleX(), 1.f);
 
-    restartHost(HeadlessHost::Options{});
-    FileUtils::getInstance().setSearchPaths({assetsDir()});
+    restartGame(HeadlessHost::Options{});
     enter(RoomLevel::Decoration);
     level->Create_Layer();
     // As wide as the room's full-screen pictures are made, not ten times the screen.
@@ -525,8 +520,7 @@ TEST_F(LevelFrameTest, TheLabelsFontFollowsTheLanguageAndItFitsTwoHundredFifty) 
             ValueVector texts(20, Value(c.text));
             towerPositions->map()["You did a wonderful job!!"] = Value(texts);
         }
-        restartHost(HeadlessHost::Options{});
-        FileUtils::getInstance().setSearchPaths({assetsDir()});
+        restartGame(HeadlessHost::Options{});
         enter(RoomLevel::Cleaning);
         level->Create_Layer();
         Label* label = level->getPopupLabel();

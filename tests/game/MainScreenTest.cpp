@@ -161,9 +161,7 @@ TEST_F(MainScreenTest, WhatATapDoesAlongTheTimeline) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Director::destroyInstance();
-        restartHost(_options);
-        FileUtils::getInstance().setSearchPaths({assetsDir()});
+        restartGame(_options);
         audio().clearCalls();
         logs().clear();
         MainScreen* m = openAndMark();

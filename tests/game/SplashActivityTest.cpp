@@ -16,11 +16,6 @@ namespace {
 
 class SplashActivityTest : public GameTest {
 protected:
-    void window(float w, float h) {
-        HeadlessHost::Options o;
-        o.frameSize = Size(w, h);
-        restartHost(o);
-    }
     SplashActivity* open() {
         Scene* scene = SplashActivity::createScene();
         Director::getInstance()->runWithScene(scene);

@@ -33,10 +33,6 @@ protected:
         Director::getInstance()->replaceScene(s);
         return s;
     }
-    Sprite* solid(const char* name, Pixel c, int w, int h) {
-        rendertest::writeSolidPng(tempDir(), name, w, h, c);
-        return Sprite::create(name);
-    }
     const Renderer::Stats& frameStats() { return Director::getInstance()->getRenderer()->getFrameStats(); }
 };
 

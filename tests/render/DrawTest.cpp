@@ -30,10 +30,6 @@ protected:
         Director::getInstance()->runWithScene(s);
         return s;
     }
-    Sprite* solid(const char* name, Pixel c, int w, int h) {
-        rendertest::writeSolidPng(tempDir(), name, w, h, c);
-        return Sprite::create(name);
-    }
 };
 
 TEST_F(Draw, PicturesArePremultipliedAndBlendedOverWhatIsBelow) {

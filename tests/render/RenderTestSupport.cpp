@@ -4,6 +4,7 @@
 
 #include "engine/base/FileUtils.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 
 namespace rendertest {
@@ -13,6 +14,11 @@ std::string writeSolidPng(const std::string& dir, const std::string& name, int w
     img.fill(colour);
     img.saveToPath(dir + name, true);
     return name;
+}
+
+engine::Sprite* GLTest::solid(const char* name, Pixel c, int w, int h) {
+    writeSolidPng(tempDir(), name, w, h, c);
+    return engine::Sprite::create(name);
 }
 
 bool GLTest::startGL(engine::Size frame) {

@@ -8,6 +8,10 @@
 #include "EngineTest.h"
 #include "engine/render/Image.h"
 
+namespace engine {
+class Sprite;
+}
+
 namespace rendertest {
 
 using Pixel = engine::Image::Pixel;
@@ -20,6 +24,8 @@ protected:
     // Restarts the host with GL on a frame of the given size; false (and the test
     // skipped) when this machine cannot make an EGL surfaceless context.
     bool startGL(engine::Size frame = engine::Size(64, 64));
+    // A sprite of a solid picture of this size, written under the test's folder first.
+    engine::Sprite* solid(const char* name, Pixel c, int w, int h);
     // Runs one frame and returns what it drew, upright (row 0 at the top).
     std::unique_ptr<engine::Image> drawFrame();
     // The pixel at (x, y) with y upwards from the bottom of the frame, like scene coordinates.

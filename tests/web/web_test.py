@@ -184,11 +184,14 @@ class Pictures(PageTest):
 class MainScreen(PageTest):
     """The first screen of the page; skipped while the main screen is a placeholder."""
 
-    def test_main_screen_draws(self):
+    def open_main_screen(self):
         self.open()
         s = self.wait_state(lambda s: s["scene"] == "main", what="the main screen")
         if s["children"] == 0:
             self.skipTest("the main screen is still a placeholder on this branch")
+
+    def test_main_screen_draws(self):
+        self.open_main_screen()
         self.wait_seconds_of_game(2.0)
         at = self.shot()
         colours = {at(x, y) for x in range(0, 1024, 16) for y in range(0, 768, 16)}
@@ -196,10 +199,7 @@ class MainScreen(PageTest):
         self.assertNotEqual(at(512, 384), (0, 0, 0))
 
     def test_tap_on_play_reaches_the_hidden_object_level(self):
-        self.open()
-        s = self.wait_state(lambda s: s["scene"] == "main", what="the main screen")
-        if s["children"] == 0:
-            self.skipTest("the main screen is still a placeholder on this branch (no play button)")
+        self.open_main_screen()
         # Play is locked until the title has spoken (3.41 s).
         self.wait_seconds_of_game(4.0)
         self.browser.tap(*to_page((540, 342)))
@@ -207,10 +207,7 @@ class MainScreen(PageTest):
 
 
     def test_the_music_loops_and_the_title_is_spoken_through_web_audio(self):
-        self.open()
-        s = self.wait_state(lambda s: s["scene"] == "main", what="the main screen")
-        if s["children"] == 0:
-            self.skipTest("the main screen is still a placeholder on this branch")
+        self.open_main_screen()
         audio = "Module.brisellaAudio"
         # Both start a second after the screen opens, once the browser has decoded them.
         self.browser.wait_for("%s.music && %s.music.source && %s.music.file" % (audio, audio, audio), 15)

@@ -55,11 +55,6 @@ protected:
         jvmtest::clearJavaCalls();
         return last;
     }
-    void window(float w, float h) {
-        HeadlessHost::Options o;
-        o.frameSize = Size(w, h);
-        restartHost(o);
-    }
     ExitPopup* open() {
         Scene* scene = ExitPopup::createScene();
         Director::getInstance()->runWithScene(scene);
