@@ -27,19 +27,24 @@ fs::path installedDataDir(const fs::path& exe) {
     if (bin.filename() != "bin") return {};
     return bin.parent_path() / "share" / "brisella";
 }
+
+// The file at `installed` under the installed program's share/brisella, or at `built` in
+// the nearest folder above the program in its build tree; empty when there is none. An
+// installed game looks in its prefix only, never up from the binary.
+fs::path findInstalledOrBuilt(const fs::path& exe, const fs::path& installed, const fs::path& built) {
+    std::error_code ec;
+    if (fs::path data = installedDataDir(exe); !data.empty())
+        return fs::exists(data / installed, ec) ? data / installed : fs::path();
+    for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
+        if (fs::exists(dir / built, ec)) return dir / built;
+    return {};
+}
 } // namespace
 
 std::string findAssetsDir(const char* argv0) {
     if (const char* env = std::getenv("BRISELLA_ASSETS"); env && *env) return env;
-    std::error_code ec;
-    const fs::path exe = programPath(argv0);
-    // An installed game looks in its prefix only, never up from the binary.
-    if (fs::path data = installedDataDir(exe); !data.empty())
-        return fs::exists(data / "assets" / "manifest.json", ec) ? (data / "assets").string() : std::string();
-    for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
-        if (fs::exists(dir / "assets" / "manifest.json", ec)) return (dir / "assets").string();
-    }
-    return "";
+    const fs::path manifest = findInstalledOrBuilt(programPath(argv0), "assets/manifest.json", "assets/manifest.json");
+    return manifest.empty() ? std::string() : manifest.parent_path().string();
 }
 
 bool useAssets(const char* argv0) {
@@ -56,14 +61,7 @@ bool useAssets(const char* argv0) {
 
 std::string findJavaJar() {
     if (const char* env = std::getenv("BRISELLA_JAVA_JAR"); env && *env) return env;
-    std::error_code ec;
-    const fs::path exe = programPath(nullptr);
-    if (fs::path data = installedDataDir(exe); !data.empty())
-        return fs::exists(data / "brisella-java.jar", ec) ? (data / "brisella-java.jar").string() : std::string();
-    for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
-        if (fs::exists(dir / "java" / "brisella-java.jar", ec)) return (dir / "java" / "brisella-java.jar").string();
-    }
-    return "";
+    return findInstalledOrBuilt(programPath(nullptr), "brisella-java.jar", "java/brisella-java.jar").string();
 }
 
 bool sceneExists(const std::string& name) {

@@ -252,15 +252,11 @@ std::optional<Script> parseScript(const std::string& text, std::string& error) {
         ++index;
         return false;
     };
-    json doc = json::parse(text, eachStep, false);
-    if (doc.is_discarded()) {
-        error = "not JSON";
-        try {
-            json again = json::parse(text, [](int, json::parse_event_t, json&) { return false; });
-            (void)again;
-        } catch (const json::parse_error& e) {
-            error = std::string("not JSON: ") + e.what();
-        }
+    try {
+        const json rest = json::parse(text, eachStep);  // the steps were taken out as they ended
+        (void)rest;
+    } catch (const json::parse_error& e) {
+        error = std::string("not JSON: ") + e.what();
         return std::nullopt;
     }
     if (!isArray) {

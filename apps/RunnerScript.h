@@ -15,8 +15,6 @@
 
 namespace runner {
 
-constexpr double kFrameSeconds = 1.0 / 60.0;
-
 // Frame n (counted from 1) moves the game clock to n / 60 s.
 uint64_t firstFrameAtOrAfter(double seconds);
 inline double frameTime(uint64_t frame) { return static_cast<double>(frame) / 60.0; }
