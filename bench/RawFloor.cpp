@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "BenchCommon.h"
@@ -54,6 +55,28 @@ GLuint compile(GLenum type, const char* src) {
     return s;
 }
 
+// The sprite shaders of both floors (sprites and replay): a texture, with or without a
+// vertex colour multiplied in. Vertex shader first.
+std::pair<const char*, const char*> spriteShaders(bool coloured) {
+    if (coloured)
+        return {R"(
+attribute vec2 a_position; attribute vec2 a_texCoord; attribute vec4 a_color;
+uniform vec4 u_projection; varying mediump vec2 v_texCoord; varying lowp vec4 v_color;
+void main() { gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
+              v_texCoord = a_texCoord; v_color = a_color; })",
+                R"(
+precision mediump float; uniform sampler2D u_texture; varying mediump vec2 v_texCoord; varying lowp vec4 v_color;
+void main() { gl_FragColor = v_color * texture2D(u_texture, v_texCoord); })"};
+    return {R"(
+attribute vec2 a_position; attribute vec2 a_texCoord;
+uniform vec4 u_projection; varying mediump vec2 v_texCoord;
+void main() { gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
+              v_texCoord = a_texCoord; })",
+            R"(
+precision mediump float; uniform sampler2D u_texture; varying mediump vec2 v_texCoord;
+void main() { gl_FragColor = texture2D(u_texture, v_texCoord); })"};
+}
+
 GLuint texture(int w, int h, const std::vector<uint8_t>& px) {
     GLuint t = 0;
     glGenTextures(1, &t);
@@ -83,22 +106,7 @@ struct Vtx {
 class Floor {
 public:
     explicit Floor(const Variant& v) : _v(v) {
-        const char* vs = v.color ? R"(
-attribute vec2 a_position; attribute vec2 a_texCoord; attribute vec4 a_color;
-uniform vec4 u_projection; varying mediump vec2 v_texCoord; varying lowp vec4 v_color;
-void main() { gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
-              v_texCoord = a_texCoord; v_color = a_color; })"
-                                 : R"(
-attribute vec2 a_position; attribute vec2 a_texCoord;
-uniform vec4 u_projection; varying mediump vec2 v_texCoord;
-void main() { gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
-              v_texCoord = a_texCoord; })";
-        const char* fs = v.color ? R"(
-precision mediump float; uniform sampler2D u_texture; varying mediump vec2 v_texCoord; varying lowp vec4 v_color;
-void main() { gl_FragColor = v_color * texture2D(u_texture, v_texCoord); })"
-                                 : R"(
-precision mediump float; uniform sampler2D u_texture; varying mediump vec2 v_texCoord;
-void main() { gl_FragColor = texture2D(u_texture, v_texCoord); })";
+        auto [vs, fs] = spriteShaders(v.color);
         GLuint p = glCreateProgram();
         glAttachShader(p, compile(GL_VERTEX_SHADER, vs));
         glAttachShader(p, compile(GL_FRAGMENT_SHADER, fs));
@@ -438,22 +446,7 @@ private:
     };
 
     static Program program(bool coloured) {
-        const char* vs = coloured ? R"(
-attribute vec2 a_position; attribute vec2 a_texCoord; attribute vec4 a_color;
-uniform vec4 u_projection; varying mediump vec2 v_texCoord; varying lowp vec4 v_color;
-void main() { gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
-              v_texCoord = a_texCoord; v_color = a_color; })"
-                                  : R"(
-attribute vec2 a_position; attribute vec2 a_texCoord;
-uniform vec4 u_projection; varying mediump vec2 v_texCoord;
-void main() { gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
-              v_texCoord = a_texCoord; })";
-        const char* fs = coloured ? R"(
-precision mediump float; uniform sampler2D u_texture; varying mediump vec2 v_texCoord; varying lowp vec4 v_color;
-void main() { gl_FragColor = v_color * texture2D(u_texture, v_texCoord); })"
-                                  : R"(
-precision mediump float; uniform sampler2D u_texture; varying mediump vec2 v_texCoord;
-void main() { gl_FragColor = texture2D(u_texture, v_texCoord); })";
+        auto [vs, fs] = spriteShaders(coloured);
         Program p;
         p.id = glCreateProgram();
         glAttachShader(p.id, compile(GL_VERTEX_SHADER, vs));

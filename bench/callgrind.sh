@@ -14,6 +14,7 @@
 #   SKIP=30 COUNT=20 JOBS=3 by default; KEEP=DIR keeps the profiles there.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/common.sh"
 build=${1:-$here/../build}
 shift || true
 runner=$build/apps/brisella-headless
@@ -21,9 +22,7 @@ runner=$build/apps/brisella-headless
 command -v valgrind >/dev/null || { echo "callgrind.sh: valgrind is not installed" >&2; exit 1; }
 scenes=("$@")
 if [ ${#scenes[@]} -eq 0 ]; then
-    # The runner lists its scenes in --help ("--scene NAME ... launch: splash, main, ...").
-    list=$("$runner" --help 2>&1 | sed -n 's/.*--scene.*: *//p' | tr ',' ' ')
-    read -r -a scenes <<<"$list"
+    read -r -a scenes <<<"$(runner_scenes "$runner")"
 fi
 skip=${SKIP:-30} count=${COUNT:-20} jobs=${JOBS:-3}
 out=${KEEP:-$(mktemp -d)}

@@ -8,6 +8,7 @@
 #   bench/memory.sh [BUILD_DIR]      (default: build; ROUNDS="1 10 100", REPEATS=1)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/common.sh"
 build=${1:-$here/../build}
 runner=$build/apps/brisella-headless
 [ -x "$runner" ] || { echo "memory.sh: $runner is missing; build the tree first" >&2; exit 1; }
@@ -17,38 +18,24 @@ repeats=${REPEATS:-1}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-# The loop's script with a given number of rounds, without dumps and shots.
-script() { # rounds file
-    python3 - "$here/../scripts/make-loop-script.py" "$1" "$2" <<'PY'
-import importlib.util, json, sys
-spec = importlib.util.spec_from_file_location("loop", sys.argv[1])
-loop = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(loop)
-loop.ROUNDS = int(sys.argv[2])
-steps = [s for s in loop.play(False) if "dump" not in s and "shot" not in s]
-json.dump(steps, open(sys.argv[3], "w"))
-PY
-}
-
-peak() { # env... -- runner arguments...: the largest peak RSS of REPEATS runs, in MB
-    local envs=() best=0 kb
-    while [ "$1" != -- ]; do envs+=("$1"); shift; done
+peak() { # threads, runner arguments...: the largest peak RSS of REPEATS runs, in MB
+    local t=$1 best=0 kb
     shift
     for _ in $(seq "$repeats"); do
-        kb=$(env "${envs[@]}" /usr/bin/time -f 'rss_kb=%M' "$runner" "$@" 2>&1 >/dev/null | sed -n 's/^rss_kb=//p')
+        kb=$(peak_kb env $(threads_env "$t") "$runner" "$@")
         [ "${kb:-0}" -gt "$best" ] && best=$kb
     done
     awk -v kb="$best" 'BEGIN { printf "%.1f", kb / 1024 }'
 }
 
-script 2 "$out/loop.json"
+loop_script 2 "$out/loop.json"
 echo "# $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 echo "| what | peak RSS (MB) |"
 echo "|---|---|"
-echo "| playthrough (2 rounds), drawing headless, default threads | $(peak -u LP_NUM_THREADS -- --gl --seed 1 --script "$out/loop.json") |"
-echo "| playthrough (2 rounds), drawing headless, LP_NUM_THREADS=2 | $(peak LP_NUM_THREADS=2 -- --gl --seed 1 --script "$out/loop.json") |"
+echo "| playthrough (2 rounds), drawing headless, default threads | $(peak default --gl --seed 1 --script "$out/loop.json") |"
+echo "| playthrough (2 rounds), drawing headless, LP_NUM_THREADS=2 | $(peak 2 --gl --seed 1 --script "$out/loop.json") |"
 for r in $rounds; do
-    script "$r" "$out/rounds-$r.json"
-    echo "| without drawing, rounds of the loop: $r | $(peak -u LP_NUM_THREADS -- --seed 1 --script "$out/rounds-$r.json") |"
+    loop_script "$r" "$out/rounds-$r.json"
+    echo "| without drawing, rounds of the loop: $r | $(peak default --seed 1 --script "$out/rounds-$r.json") |"
 done

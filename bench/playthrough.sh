@@ -12,6 +12,7 @@
 #   bench/playthrough.sh [BUILD_DIR]      (default: build; writes into $OUT, default a temp dir)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/common.sh"
 build=${1:-$here/../build}
 runner=$build/apps/brisella-headless
 count=$build/bench/libgl_count.so
@@ -25,12 +26,11 @@ repeats=${REPEATS:-2}
 threads=${THREADS:-default 2}
 nice=(); [ "$(id -u)" = 0 ] && nice=(nice -n -10)
 
-python3 "$here/../scripts/make-loop-script.py" "$out/loop-full.json"
+loop_script 2 "$out/loop.json"
 python3 - "$out" <<'PY'
 import json, sys
 out = sys.argv[1]
-steps = [s for s in json.load(open(out + "/loop-full.json")) if "dump" not in s and "shot" not in s]
-json.dump(steps, open(out + "/loop.json", "w"))
+steps = json.load(open(out + "/loop.json"))
 fast = []
 for s in steps:
     if s.get("note") == "the carpet":
@@ -41,10 +41,9 @@ json.dump(fast, open(out + "/fastdrag.json", "w"))
 PY
 
 run() { # threads, frames file, script: one run; prints the peak RSS in KB
-    local t=$1 frames=$2 script=$3 env=(env -u LP_NUM_THREADS)
-    [ "$t" = default ] || env=(env LP_NUM_THREADS="$t")
-    "${env[@]}" GL_COUNT_FRAMES="$frames" LD_PRELOAD="$count" "${nice[@]}" /usr/bin/time -f 'rss_kb=%M' \
-        "$runner" --gl --seed 1 --script "$script" 2>&1 >/dev/null | sed -n 's/^rss_kb=//p'
+    local t=$1 frames=$2 script=$3
+    peak_kb env $(threads_env "$t") GL_COUNT_FRAMES="$frames" LD_PRELOAD="$count" "${nice[@]}" \
+        "$runner" --gl --seed 1 --script "$script"
 }
 
 echo "# $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -92,10 +91,9 @@ echo "Busiest moments of round 2 against their replayed floor (game: the median 
 echo "| threads | moment | frames | game mean ms | replayed floor ms | ratio |"
 echo "|---|---|---|---|---|---|"
 for t in $threads; do
-    env=(env -u LP_NUM_THREADS); [ "$t" = default ] || env=(env LP_NUM_THREADS="$t")
     for m in "${busy[@]}"; do
         game=$(grep -F "| $m" "$out/phases-$t.md" | grep -F "(round 2)" | cut -d'|' -f4 | tr -d ' ')
-        fl=$("${env[@]}" "${nice[@]}" "$floor" --replay "$out/${m//[^a-z]/_}.draws" --frames 120 |
+        fl=$(env $(threads_env "$t") "${nice[@]}" "$floor" --replay "$out/${m//[^a-z]/_}.draws" --frames 120 |
             sed -n 's/.*mean_ms=\([0-9.]*\).*/\1/p')
         awk -v t="$t" -v m="$m" -v r="$(range "$m")" -v g="${game:-0}" -v f="${fl:-0}" \
             'BEGIN { printf "| %s | %s | %s | %.2f | %.2f | %.2f |\n", t, m, r, g, f, (f > 0 ? g / f : 0) }'

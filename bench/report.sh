@@ -10,11 +10,10 @@
 #   PARTS="run scenes" bench/report.sh           (only some parts)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/common.sh"
 build=$(cd "${1:-$here/../build}" && pwd) || { echo "report.sh: no build tree; build it first" >&2; exit 1; }
 parts=${PARTS:-run variants scenes playthrough startup callgrind memory}
-if [ -z "${DISPLAY:-}" ] && [ -z "${REPORT_SH_IN_XVFB:-}" ]; then
-    REPORT_SH_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
+need_display "$0" "$@"
 
 load() { cut -d' ' -f1-3 /proc/loadavg; }
 mesa=$(RAW_FLOOR_INFO=1 "$build/bench/raw_floor" --n 1 --frames 1 --warmup 1 2>/dev/null | sed -n 's/^# //p' | head -3)

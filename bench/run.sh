@@ -9,14 +9,13 @@
 #   REPEATS=3 FIXED_N=5000 THREADS="default 2" bench/run.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/common.sh"
 build=${1:-$here/../build}
 bin=$build/bench
 for p in sprite_bench raw_floor; do
     [ -x "$bin/$p" ] || { echo "run.sh: $bin/$p is missing; build the tree first" >&2; exit 1; }
 done
-if [ -z "${DISPLAY:-}" ] && [ -z "${RUN_SH_IN_XVFB:-}" ]; then
-    RUN_SH_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
+need_display "$0" "$@"
 repeats=${REPEATS:-3}
 fixed=${FIXED_N:-5000}
 threads=${THREADS:-default 2}
@@ -29,7 +28,7 @@ trap 'rm -f "$log"' EXIT
 boost=(); [ "$(id -u)" = 0 ] && boost=(nice -n -10)
 run() { # threads, command...
     local t=$1; shift
-    if [ "$t" = default ]; then "${boost[@]}" env -u LP_NUM_THREADS "$@"; else "${boost[@]}" env LP_NUM_THREADS="$t" "$@"; fi
+    env $(threads_env "$t") "${boost[@]}" "$@"
 }
 
 echo "# $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"

@@ -11,6 +11,7 @@
 #                                             --scene knows; the launch alone without it)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/common.sh"
 build=${1:-$here/../build}
 shift || true
 runner=$build/apps/brisella-headless
@@ -21,8 +22,7 @@ for f in "$runner" "$floor" "$count"; do
 done
 scenes=("$@")
 if [ ${#scenes[@]} -eq 0 ]; then
-    # The runner lists its scenes in --help ("--scene NAME ... launch: splash, main, ...").
-    list=$("$runner" --help 2>&1 | sed -n 's/.*--scene.*: *//p' | tr ',' ' ')
+    list=$(runner_scenes "$runner")
     if [ -n "$list" ]; then read -r -a scenes <<<"$list"; else scenes=(launch); fi
 fi
 repeats=${REPEATS:-3}
@@ -36,14 +36,12 @@ seconds() { # threads, command...: "wall cpu" seconds of one run (cpu: user + sy
     local t=$1; shift
     local a b cpu
     a=$(date +%s.%N)
-    if [ "$t" = default ]; then env -u LP_NUM_THREADS /usr/bin/time -f '%U %S' -o "$captures/.cpu" "$@" >/dev/null 2>&1 || true
-    else LP_NUM_THREADS=$t /usr/bin/time -f '%U %S' -o "$captures/.cpu" "$@" >/dev/null 2>&1 || true; fi
+    env $(threads_env "$t") /usr/bin/time -f '%U %S' -o "$captures/.cpu" "$@" >/dev/null 2>&1 || true
     b=$(date +%s.%N)
     cpu=$(awk '{ s = $1 + $2 } END { printf "%.6f", s }' "$captures/.cpu")
     echo "$(calc "$b - $a") $cpu"
 }
 calc() { awk "BEGIN { printf \"%.6f\", $* }"; }
-median() { printf '%s\n' "$@" | sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 
 echo "# $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores; frame = (time of $long frames - time of $short) / $((long - short))"
 echo "| threads | scene | frame ms | draws | quads | replayed floor ms | ratio | CPU ms a frame | floor's CPU ms | CPU ratio | entry ms |"
@@ -67,8 +65,7 @@ for t in $threads; do
         cap=$captures/$s.draws
         [ -s "$cap" ] || BRISELLA_CAPTURE_DRAWS=$cap BRISELLA_CAPTURE_FRAMES=$((long - 59))-$long \
             "$runner" --gl "${pick[@]}" --frames $long >/dev/null 2>&1 || true
-        if [ "$t" = default ]; then fl=$(env -u LP_NUM_THREADS "$floor" --replay "$cap" --frames 180)
-        else fl=$(LP_NUM_THREADS=$t "$floor" --replay "$cap" --frames 180); fi
+        fl=$(env $(threads_env "$t") "$floor" --replay "$cap" --frames 180)
         floor_ms=$(sed -n 's/.*mean_ms=\([0-9.]*\).*/\1/p' <<<"$fl")
         floor_cpu=$(sed -n 's/.*cpu_all_ms=\([0-9.]*\).*/\1/p' <<<"$fl")
         f=$(median "${frames[@]}") c=$(median "${cpus[@]}") e=$(median "${entries[@]}")

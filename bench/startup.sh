@@ -9,6 +9,7 @@
 #   bench/startup.sh [BUILD_DIR]     (default: build; CALLGRIND=0 skips the slow part)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/common.sh"
 build=${1:-$here/../build}
 headless=$build/apps/brisella-headless
 window=$build/apps/brisella
@@ -16,9 +17,7 @@ floor=$build/bench/raw_floor
 for f in "$headless" "$window" "$floor"; do
     [ -x "$f" ] || { echo "startup.sh: $f is missing; build the tree first" >&2; exit 1; }
 done
-if [ -z "${DISPLAY:-}" ] && [ -z "${STARTUP_SH_IN_XVFB:-}" ]; then
-    STARTUP_SH_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
+need_display "$0" "$@"
 
 ms() { # command...: wall milliseconds of one run
     local a b
@@ -27,9 +26,9 @@ ms() { # command...: wall milliseconds of one run
     b=$(date +%s%N)
     echo $(((b - a) / 1000000))
 }
-median5() { local v=(); for _ in 1 2 3 4 5; do v+=("$(ms "$@")"); done; printf '%s\n' "${v[@]}" | sort -n | sed -n 3p; }
+median5() { local v=(); for _ in 1 2 3 4 5; do v+=("$(ms "$@")"); done; median "${v[@]}"; }
 peak() { # command...: peak resident set in MB
-    /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -1 | awk '{ printf "%.0f", $1 / 1024 }'
+    awk -v kb="$(peak_kb "$@")" 'BEGIN { printf "%.0f", kb / 1024 }'
 }
 
 # The window's steps in ms from its start: its --startup-times line gives main's clock

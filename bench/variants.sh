@@ -6,12 +6,11 @@
 #   bench/variants.sh [BUILD_DIR]     (N=5000 by default)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/common.sh"
 build=${1:-$here/../build}
 floor=$build/bench/raw_floor
 [ -x "$floor" ] || { echo "variants.sh: $floor is missing; build the tree first" >&2; exit 1; }
-if [ -z "${DISPLAY:-}" ] && [ -z "${VARIANTS_SH_IN_XVFB:-}" ]; then
-    VARIANTS_SH_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
+need_display "$0" "$@"
 n=${N:-5000}
 variants=(
     "--headless|the floor: BGRA target, draws of 170 quads, no colour, premultiplied, opaque background unblended"
@@ -31,7 +30,6 @@ variants=(
     "--window|window: no depth or stencil buffer"
     "--window --depth|window with depth 24 and stencil 8"
 )
-med() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
 echo "| variant | CPU ms a frame, main thread | CPU ms a frame, all threads |"
 echo "|---|---|---|"
 for v in "${variants[@]}"; do
@@ -42,5 +40,5 @@ for v in "${variants[@]}"; do
         mains+=("$(sed -n 's/.*cpu_main_ms=\([0-9.]*\).*/\1/p' <<<"$line")")
         alls+=("$(sed -n 's/.*cpu_all_ms=\([0-9.]*\).*/\1/p' <<<"$line")")
     done
-    echo "| $what (\`$flags\`) | $(med "${mains[@]}") | $(med "${alls[@]}") |"
+    echo "| $what (\`$flags\`) | $(median "${mains[@]}") | $(median "${alls[@]}") |"
 done

@@ -12,7 +12,7 @@ if [ "${1:-}" = "--web" ]; then
     exit 0
   fi
   export NODE_PATH=/usr/share/nodejs
-  if ! { cmake --preset web >/dev/null && cmake --build --preset web -j "$(nproc)" --target brisella-web; }; then
+  if ! { cmake --preset web >/dev/null && cmake --build --preset web -j "$(bash scripts/jobs.sh)" --target brisella-web; }; then
     echo "play: the web build failed; see the lines above" >&2
     exit 0
   fi

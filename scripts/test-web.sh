@@ -12,6 +12,6 @@ fi
 export NODE_PATH=/usr/share/nodejs
 echo "test-web: configuring and building the page (preset web)"
 cmake --preset web >/dev/null
-cmake --build --preset web -j "$(nproc)"
+cmake --build --preset web -j "$(bash scripts/jobs.sh)"
 echo "test-web: running the browser tests"
 exec ctest --preset web
