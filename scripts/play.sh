@@ -9,12 +9,12 @@ cd "$(dirname "$0")/.."
 if [ "${1:-}" = "--web" ]; then
   if ! bash scripts/install-deps.sh || ! bash scripts/install-web-deps.sh; then
     echo "play: could not install the packages; see the lines above for what to do" >&2
-    exit 0
+    exit 1
   fi
   export NODE_PATH=/usr/share/nodejs
   if ! { cmake --preset web >/dev/null && cmake --build --preset web -j "$(bash scripts/jobs.sh)" --target brisella-web; }; then
     echo "play: the web build failed; see the lines above" >&2
-    exit 0
+    exit 1
   fi
   exec /usr/bin/python3 apps/web/serve.py build-web/apps/web "${BRISELLA_WEB_PORT:-8080}"
 fi
