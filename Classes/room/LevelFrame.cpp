@@ -19,6 +19,7 @@
 #include "engine/text/Label.h"
 #include "scenes/MainScreen.h"
 #include "toolkit/Factories.h"
+#include "toolkit/Feedback.h"
 #include "toolkit/FxActions.h"
 #include "toolkit/SkeletonHelpers.h"
 
@@ -153,7 +154,7 @@ bool LevelFrame::hits(Node* node) const {
 
 // ---- Sounds and input --------------------------------------------------------------------
 
-void LevelFrame::Tap_Sound() { playEffect("Other button.mp3"); }
+void LevelFrame::Tap_Sound() { TapSound(); }
 
 void LevelFrame::Appreciation() { playEffect(kPraise[engine::arc4random() % 7]); }
 

@@ -258,7 +258,7 @@ void MainScreen::Touch_Enable() { Director::getInstance()->getEventDispatcher()-
 
 void MainScreen::Touch_Disable() { Director::getInstance()->getEventDispatcher()->setEnabled(false); }
 
-void MainScreen::Tap_Sound() { playEffect("Other button.mp3"); }
+void MainScreen::Tap_Sound() { TapSound(); }
 
 void MainScreen::pulse(Node* node) {
     const float sx = node->getScaleX(), sy = node->getScaleY();
