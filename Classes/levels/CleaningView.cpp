@@ -16,6 +16,7 @@
 #include "engine/text/Label.h"
 #include "levels/DecorationView.h"
 #include "toolkit/Factories.h"
+#include "toolkit/Feedback.h"
 #include "toolkit/ParticleSetup.h"
 
 using namespace engine;
@@ -29,7 +30,6 @@ Vec2 design(float x, float y) { return Vec2(POSX * x, POSY * y); }
 Vec2 design(const Vec2& p) { return design(p.x, p.y); }
 
 AudioPlayer* audio() { return AudioPlayer::getInstance(); }
-unsigned playEffect(const char* file) { return audio()->playEffect(file, false, 1.0f, 0.0f, 1.0f); }
 
 bool boxesMeet(const Node* a, const Node* b) {
     return a && b && a->getBoundingBox().intersectsRect(b->getBoundingBox());

@@ -30,8 +30,6 @@ namespace {
 Vec2 design(float x, float y) { return Vec2(POSX * x, POSY * y); }
 Vec2 design(const Vec2& p) { return design(p.x, p.y); }
 
-void playEffect(const char* file) { AudioPlayer::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f); }
-
 // What differs between the levels, by RoomLevel: hidden, cleaning, decoration.
 struct LevelTable {
     const char* screen;   // the analytics screen name
