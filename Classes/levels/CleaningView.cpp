@@ -560,15 +560,8 @@ void CleaningView::pressMenu() {
 }
 
 void CleaningView::pressNext() {
-    Sprite* next = getPopupButton();
     audio()->stopEffect(_voiceId);
-    Tap_Sound();
-    const float s = designScale();
-    next->stopAllActions();
-    next->setScale(s);
-    next->runAction(Sequence::create(ScaleTo::create(0.5, 0.8f * s), ScaleTo::create(0.5, s)));
-    Touch_Disable();
-    changeScene(DecorationView::createScene());
+    leaveByNext(getPopupButton(), &DecorationView::createScene);
 }
 
 void CleaningView::Start_Vocal() {

@@ -80,15 +80,7 @@ bool HiddenView::onTouchBegan(Touch* touch, Event*) {
     for (int k = 1; k <= kObjectCount; ++k)
         if (hits(_objects[k])) find(k);
 
-    if (hits(nextButton)) {
-        const float S = designScale();
-        Tap_Sound();
-        nextButton->stopAllActions();
-        nextButton->setScale(S);
-        nextButton->runAction(Sequence::create(ScaleTo::create(0.5, 0.8f * S), ScaleTo::create(0.5, S)));
-        Touch_Disable();
-        changeScene(CleaningView::createScene());
-    }
+    if (hits(nextButton)) leaveByNext(nextButton, &CleaningView::createScene);
     if (hits(menuButton)) leaveByMenu();
     return true;
 }

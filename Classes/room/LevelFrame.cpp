@@ -226,6 +226,16 @@ void LevelFrame::leaveByMenu() {
     changeScene(MainScreen::createScene());
 }
 
+void LevelFrame::leaveByNext(Sprite* button, Scene* (*next)()) {
+    const float S = designScale();
+    Tap_Sound();
+    button->stopAllActions();
+    button->setScale(S);
+    button->runAction(Sequence::create(ScaleTo::create(0.5, 0.8f * S), ScaleTo::create(0.5, S)));
+    Touch_Disable();
+    changeScene(next());
+}
+
 void LevelFrame::nav() { changeScene(MainScreen::createScene()); }
 
 void LevelFrame::changeScene(Scene* next) {
