@@ -26,9 +26,6 @@ namespace {
 // Parked: finished parts and tools between uses.
 const Vec2 kOffScreen(100000, 100000);
 
-Vec2 design(float x, float y) { return Vec2(POSX * x, POSY * y); }
-Vec2 design(const Vec2& p) { return design(p.x, p.y); }
-
 AudioPlayer* audio() { return AudioPlayer::getInstance(); }
 
 bool boxesMeet(const Node* a, const Node* b) {

@@ -24,8 +24,6 @@ const Vec2 kBursts[DecorationView::kPieces + 1] = {
 // The computer table's fourth look has its own laptop drawn in.
 constexpr int kLooksWithoutLaptop = 4;
 
-Vec2 design(float x, float y) { return Vec2(POSX * x, POSY * y); }
-
 } // namespace
 
 Vec2 DecorationView::burstPosition(int k) { return valid(k) ? design(kBursts[k].x, kBursts[k].y) : Vec2::ZERO; }

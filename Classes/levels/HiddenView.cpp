@@ -16,8 +16,6 @@ using namespace engine;
 
 namespace {
 
-Vec2 design(float x, float y) { return Vec2(POSX * x, POSY * y); }
-
 // Design positions of objects 1 to 7 in the room.
 const Vec2 kObjectPositions[HiddenView::kObjectCount + 1] = {
     {}, {872, 131}, {47, 201}, {174, 199}, {683, 295}, {364, 212}, {737, 572}, {65, 354},

@@ -27,9 +27,6 @@ using namespace engine;
 
 namespace {
 
-Vec2 design(float x, float y) { return Vec2(POSX * x, POSY * y); }
-Vec2 design(const Vec2& p) { return design(p.x, p.y); }
-
 // What differs between the levels, by RoomLevel: hidden, cleaning, decoration.
 struct LevelTable {
     const char* screen;   // the analytics screen name
