@@ -16,6 +16,7 @@
 #include "engine/text/Label.h"
 #include "levels/DecorationView.h"
 #include "toolkit/Factories.h"
+#include "toolkit/Feedback.h"
 #include "toolkit/ParticleSetup.h"
 
 using namespace engine;
@@ -25,11 +26,7 @@ namespace {
 // Parked: finished parts and tools between uses.
 const Vec2 kOffScreen(100000, 100000);
 
-Vec2 design(float x, float y) { return Vec2(POSX * x, POSY * y); }
-Vec2 design(const Vec2& p) { return design(p.x, p.y); }
-
 AudioPlayer* audio() { return AudioPlayer::getInstance(); }
-unsigned playEffect(const char* file) { return audio()->playEffect(file, false, 1.0f, 0.0f, 1.0f); }
 
 bool boxesMeet(const Node* a, const Node* b) {
     return a && b && a->getBoundingBox().intersectsRect(b->getBoundingBox());
@@ -560,15 +557,8 @@ void CleaningView::pressMenu() {
 }
 
 void CleaningView::pressNext() {
-    Sprite* next = getPopupButton();
     audio()->stopEffect(_voiceId);
-    Tap_Sound();
-    const float s = designScale();
-    next->stopAllActions();
-    next->setScale(s);
-    next->runAction(Sequence::create(ScaleTo::create(0.5, 0.8f * s), ScaleTo::create(0.5, s)));
-    Touch_Disable();
-    changeScene(DecorationView::createScene());
+    leaveByNext(getPopupButton(), &DecorationView::createScene);
 }
 
 void CleaningView::Start_Vocal() {

@@ -2,13 +2,13 @@
 
 #include "app/Globals.h"
 #include "engine/action/Action.h"
-#include "engine/audio/AudioPlayer.h"
 #include "engine/base/Random.h"
 #include "engine/base/Ref.h"
 #include "engine/input/Touch.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "toolkit/Factories.h"
+#include "toolkit/Feedback.h"
 #include "toolkit/ParticleSetup.h"
 
 using namespace engine;
@@ -23,8 +23,6 @@ const Vec2 kBursts[DecorationView::kPieces + 1] = {
 
 // The computer table's fourth look has its own laptop drawn in.
 constexpr int kLooksWithoutLaptop = 4;
-
-Vec2 design(float x, float y) { return Vec2(POSX * x, POSY * y); }
 
 } // namespace
 
@@ -109,7 +107,7 @@ void DecorationView::decorate(int k) {
     const float S = designScale();
     _buttons[k]->runAction(Sequence::create(ScaleTo::create(0.2, 0.8f * S), ScaleTo::create(0.2, S)));
     const int r = static_cast<int>(engine::arc4random() % 3) + 1;
-    AudioPlayer::getInstance()->playEffect(getFormatedString("sparkle %d.mp3", r), false, 1.0f, 0.0f, 1.0f);
+    playEffect(getFormatedString("sparkle %d.mp3", r));
     _touched[k] = 1;
     if (ParticleSetup* burst = particleFor(k)) burst->ResetParticle1(false, burstPosition(k), 0.0f, false);
 

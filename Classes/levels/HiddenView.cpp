@@ -16,10 +16,6 @@ using namespace engine;
 
 namespace {
 
-Vec2 design(float x, float y) { return Vec2(POSX * x, POSY * y); }
-
-void playEffect(const char* file) { AudioPlayer::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f); }
-
 // Design positions of objects 1 to 7 in the room.
 const Vec2 kObjectPositions[HiddenView::kObjectCount + 1] = {
     {}, {872, 131}, {47, 201}, {174, 199}, {683, 295}, {364, 212}, {737, 572}, {65, 354},
@@ -82,15 +78,7 @@ bool HiddenView::onTouchBegan(Touch* touch, Event*) {
     for (int k = 1; k <= kObjectCount; ++k)
         if (hits(_objects[k])) find(k);
 
-    if (hits(nextButton)) {
-        const float S = designScale();
-        Tap_Sound();
-        nextButton->stopAllActions();
-        nextButton->setScale(S);
-        nextButton->runAction(Sequence::create(ScaleTo::create(0.5, 0.8f * S), ScaleTo::create(0.5, S)));
-        Touch_Disable();
-        changeScene(CleaningView::createScene());
-    }
+    if (hits(nextButton)) leaveByNext(nextButton, &CleaningView::createScene);
     if (hits(menuButton)) leaveByMenu();
     return true;
 }

@@ -19,17 +19,13 @@
 #include "engine/text/Label.h"
 #include "scenes/MainScreen.h"
 #include "toolkit/Factories.h"
+#include "toolkit/Feedback.h"
 #include "toolkit/FxActions.h"
 #include "toolkit/SkeletonHelpers.h"
 
 using namespace engine;
 
 namespace {
-
-Vec2 design(float x, float y) { return Vec2(POSX * x, POSY * y); }
-Vec2 design(const Vec2& p) { return design(p.x, p.y); }
-
-void playEffect(const char* file) { AudioPlayer::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f); }
 
 // What differs between the levels, by RoomLevel: hidden, cleaning, decoration.
 struct LevelTable {
@@ -153,7 +149,7 @@ bool LevelFrame::hits(Node* node) const {
 
 // ---- Sounds and input --------------------------------------------------------------------
 
-void LevelFrame::Tap_Sound() { playEffect("Other button.mp3"); }
+void LevelFrame::Tap_Sound() { TapSound(); }
 
 void LevelFrame::Appreciation() { playEffect(kPraise[engine::arc4random() % 7]); }
 
@@ -225,6 +221,16 @@ void LevelFrame::leaveByMenu() {
         break;
     }
     changeScene(MainScreen::createScene());
+}
+
+void LevelFrame::leaveByNext(Sprite* button, Scene* (*next)()) {
+    const float S = designScale();
+    Tap_Sound();
+    button->stopAllActions();
+    button->setScale(S);
+    button->runAction(Sequence::create(ScaleTo::create(0.5, 0.8f * S), ScaleTo::create(0.5, S)));
+    Touch_Disable();
+    changeScene(next());
 }
 
 void LevelFrame::nav() { changeScene(MainScreen::createScene()); }

@@ -112,6 +112,9 @@ protected:
     // The menu button's way to the main screen, in this level's form (the cleaning level
     // stops its own voice first).
     void leaveByMenu();
+    // A next button's way on: the tap sound, the button pressed from its design scale, input
+    // off, then the round fade to the scene next makes.
+    void leaveByNext(engine::Sprite* button, engine::Scene* (*next)());
     // Replaces the running scene with next through the round fade of one second.
     void changeScene(engine::Scene* next);
 

@@ -21,8 +21,6 @@ int levelIndex(RoomLevel level) { return static_cast<int>(level); }
 
 constexpr int kWallFootTag = 0x3a11; // the wall's foot, a child of the wall sprite
 
-Vec2 design(float x, float y) { return Vec2(POSX * x, POSY * y); }
-
 Sprite* make(Layer* layer, const Piece& p, RoomLevel level) {
     return createSprite(layer, p.image, design(p.x, p.y), p.z[levelIndex(level)]);
 }

@@ -3,7 +3,6 @@
 #include "app/Globals.h"
 #include "app/TransitionRoundFade.h"
 #include "app/demoClass.h"
-#include "engine/audio/AudioPlayer.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/input/EventDispatcher.h"
@@ -16,6 +15,7 @@
 #include "engine/storage/SettingsStore.h"
 #include "scenes/MainScreen.h"
 #include "toolkit/Factories.h"
+#include "toolkit/Feedback.h"
 
 using namespace engine;
 
@@ -32,7 +32,6 @@ const Vec2 kLandscapePositions[LanguageSelection::kLanguageCount] = {
     {605, 393}, {765, 393}, {269, 201}, {440, 201}, {605, 201},
 };
 
-void playButtonSound() { AudioPlayer::getInstance()->playEffect("Other button.mp3", false, 1.0f, 0.0f, 1.0f); }
 } // namespace
 
 Scene* LanguageSelection::createScene() {
@@ -161,7 +160,7 @@ void LanguageSelection::Button_TouchMethod(Ref* item) {
     if (tag == kCloseTag) {
         demoClass::KIVPromotion_ShowMoreButton();
         isMultiLanguagePopupOpen = false;
-        playButtonSound();
+        TapSound();
         if (isMainScreen) demoClass::KIVPromotion_ShowHomeScreenPopup(true);
         RefPtr<Node> keep(this); // until this call returns
         removeFromParent();
@@ -169,7 +168,7 @@ void LanguageSelection::Button_TouchMethod(Ref* item) {
     }
     if (tag < 0 || tag >= kLanguageCount) return; // the panel: it only catches the tap
     isMultiLanguagePopupOpen = false;
-    playButtonSound();
+    TapSound();
     LanguageID = kLanguageOfButton[tag];
     // The choice is what is kept, so the next lookup and the next start use it too.
     auto& store = SettingsStore::getInstance();

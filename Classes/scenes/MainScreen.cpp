@@ -33,8 +33,6 @@ constexpr int kBackKey = 6;
 
 AudioPlayer* audio() { return AudioPlayer::getInstance(); }
 
-void playEffect(const char* file) { audio()->playEffect(file, false, 1.0f, 0.0f, 1.0f); }
-
 // A fresh random duration between 0.8 and 1.2 s.
 float wobbleTime() {
     return 0.8f + 0.4f * static_cast<float>(static_cast<double>(engine::arc4random()) / 4294967295.0);
@@ -258,7 +256,7 @@ void MainScreen::Touch_Enable() { Director::getInstance()->getEventDispatcher()-
 
 void MainScreen::Touch_Disable() { Director::getInstance()->getEventDispatcher()->setEnabled(false); }
 
-void MainScreen::Tap_Sound() { playEffect("Other button.mp3"); }
+void MainScreen::Tap_Sound() { TapSound(); }
 
 void MainScreen::pulse(Node* node) {
     const float sx = node->getScaleX(), sy = node->getScaleY();

@@ -2,7 +2,6 @@
 
 #include "app/Globals.h"
 #include "app/demoClass.h"
-#include "engine/audio/AudioPlayer.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/input/EventDispatcher.h"
@@ -11,6 +10,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
 #include "scenes/MainScreen.h"
+#include "toolkit/Feedback.h"
 
 using namespace engine;
 
@@ -82,6 +82,6 @@ void SplashActivity::onTouchEnded(Touch* touch, Event*) {
     Director* director = Director::getInstance();
     // Nothing more on this screen: the main screen takes over in this frame.
     director->getEventDispatcher()->setEnabled(false);
-    AudioPlayer::getInstance()->playEffect("Other button.mp3", false, 1.0f, 0.0f, 1.0f);
+    TapSound();
     director->replaceScene(MainScreen::createScene());
 }

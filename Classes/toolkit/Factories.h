@@ -27,6 +27,9 @@ float designFactorY();
 #define POSY (designFactorY())
 // The uniform design scale S.
 inline float designScale() { return (POSX + POSY) / 2.f; }
+// Where the design position (x, y) lies now.
+inline engine::Vec2 design(float x, float y) { return engine::Vec2(POSX * x, POSY * y); }
+inline engine::Vec2 design(const engine::Vec2& p) { return design(p.x, p.y); }
 
 // ---- Sprites: under a layer they get scale (POSX, POSY); under anything else scale 1 ----
 engine::Sprite* createSprite(engine::Node* parent, engine::Texture2D* texture, float x, float y, int z);

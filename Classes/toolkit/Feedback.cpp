@@ -11,8 +11,6 @@ using namespace engine;
 
 namespace {
 
-void playOnce(const char* file) { AudioPlayer::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f); }
-
 template <class A> A* tagged(A* action, int tag) {
     action->setTag(tag);
     return action;
@@ -28,16 +26,20 @@ Sequence* pulse(double half) {
 
 // ---- Sounds ------------------------------------------------------------------------------
 
-void TapSound() { playOnce("Other button.mp3"); }
-void TapButtonSound() { playOnce("Tap button.mp3"); }
-void PopupOpenSound() { playOnce("window pop up open.mp3"); }
-void PopupCloseSound() { playOnce("window pop up close.mp3"); }
-void PutSound() { playOnce("put sound.mp3"); }
-void ToolEntrySound() { playOnce("tool entry.mp3"); }
+unsigned playEffect(const std::string& file) {
+    return AudioPlayer::getInstance()->playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
+
+void TapSound() { playEffect("Other button.mp3"); }
+void TapButtonSound() { playEffect("Tap button.mp3"); }
+void PopupOpenSound() { playEffect("window pop up open.mp3"); }
+void PopupCloseSound() { playEffect("window pop up close.mp3"); }
+void PutSound() { playEffect("put sound.mp3"); }
+void ToolEntrySound() { playEffect("tool entry.mp3"); }
 
 void PlaySparkle() {
     static const char* const kSparkles[4] = {"Sparkle 2.mp3", "Sparkle 3.mp3", "Sparkle 4.mp3", "Sparkle 5.mp3"};
-    playOnce(kSparkles[engine::arc4random() % 4]);
+    playEffect(kSparkles[engine::arc4random() % 4]);
 }
 
 // ---- Node effects ------------------------------------------------------------------------

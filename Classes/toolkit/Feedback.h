@@ -25,6 +25,8 @@ constexpr int kScaleInOutTag = 5556;
 
 // ---- Sounds: one effect each, not looped, at pitch 1, pan 0, gain 1. The voice switch
 // acts through the effects volume, so none of them looks at it ----
+// Any file so; the effect's id, 0 when nothing plays.
+unsigned playEffect(const std::string& file);
 void TapSound();        // "Other button.mp3"
 void TapButtonSound();  // "Tap button.mp3"
 void PopupOpenSound();  // "window pop up open.mp3"

@@ -1,9 +1,9 @@
 #include "toolkit/ParticleSetup.h"
 
-#include "engine/audio/AudioPlayer.h"
 #include "engine/particle/ParticleSystem.h"
 #include "engine/scene/Director.h"
 #include "toolkit/Factories.h"
+#include "toolkit/Feedback.h"
 
 using namespace engine;
 
@@ -33,14 +33,14 @@ void ParticleSetup::ResetParticle1(bool kind, const Vec2& position, float delay,
 void ParticleSetup::ResetTimer() {
     Size win = Director::getInstance()->getWinSize();
     if (!_kind) {
-        if (_withSound) AudioPlayer::getInstance()->playEffect("PARTICLE 1.mp3", false, 1.0f, 0.0f, 1.0f);
+        if (_withSound) playEffect("PARTICLE 1.mp3");
         ParticleSystemQuad* burst = ParticleSystemQuad::create("eventPartical1.plist");
         if (!burst) return;
         burst->setScale(POSX, POSY);
         burst->setPosition(_position);
         addChild(burst, 10000);
     } else {
-        if (_withSound) AudioPlayer::getInstance()->playEffect("PARTICLE.mp3", false, 1.0f, 0.0f, 1.0f);
+        if (_withSound) playEffect("PARTICLE.mp3");
         ParticleSystemQuad* burst = ParticleSystemQuad::create("PhaseCompleteParticle.plist");
         if (!burst) return;
         burst->setScale(POSX, POSY);
