@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
             return badArguments("unknown argument \"" + a + "\"");
         }
     }
-    if (!host::useAssets(argv[0])) return 1;
+    if (!host::useAssets(argv[0], "brisella")) return 1;
     if (!dataDir.empty()) engine::FileUtils::getInstance().setWritablePath(dataDir);
 
     auto game = host::GameWindow::open(options);
