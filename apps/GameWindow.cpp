@@ -63,9 +63,8 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options) {
     w->mark("window");
     Director* director = Director::getInstance();
     director->setEngineThread();
-    int pw = 0, ph = 0;
-    SDL_GetWindowSize(sdl->sdlWindow(), &pw, &ph);
-    GLView* view = GLView::createWithFrameSize("Brisella", Size(float(pw), float(ph)));
+    sdl->refreshSize();
+    GLView* view = GLView::createWithFrameSize("Brisella", sdl->windowSize());
     view->setContext(std::move(sdl));
     director->setOpenGLView(view);
     w->mark("renderer");
@@ -130,12 +129,13 @@ void GameWindow::setFullscreen(bool on) {
     syncFrameSize();
 }
 
+// The view follows the size the window really has after every change of mode: without a
+// window manager a fullscreen request is not granted, though SDL reports it was.
 void GameWindow::syncFrameSize() {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(_window->sdlWindow(), &w, &h);
+    _window->refreshSize();
+    const Size size = _window->windowSize();
     GLView* view = Director::getInstance()->getOpenGLView();
-    if (view && w > 0 && h > 0 && view->getFrameSize() != Size(float(w), float(h)))
-        view->setFrameSize(Size(float(w), float(h)));
+    if (view && size.width > 0 && size.height > 0 && view->getFrameSize() != size) view->setFrameSize(size);
 }
 
 void GameWindow::updateBackground() {

@@ -54,6 +54,7 @@ bool ExitPopup::init() {
     touches->onTouchBegan = [this](Touch* t, Event*) { return onTouchBegan(t); };
     touches->onTouchMoved = [this](Touch* t, Event*) { storeTouchPoint(t); };
     touches->onTouchEnded = [this](Touch* t, Event*) { storeTouchPoint(t); };
+    touches->onTouchCancelled = touches->onTouchEnded;
     dispatcher->addEventListenerWithSceneGraphPriority(touches, this);
     scheduleUpdate();
     return true;

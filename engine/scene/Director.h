@@ -88,6 +88,7 @@ public:
     size_t queuedWorkCount() const;
 
     // ---- Input from the host, delivered in the next frame's input phase ----
+    // A cancelled touch is over where it last was; the cancel's own point is not used.
     void handleTouchBegin(int id, const Vec2& inView);
     void handleTouchMove(int id, const Vec2& inView);
     void handleTouchEnd(int id, const Vec2& inView);

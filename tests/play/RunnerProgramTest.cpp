@@ -241,6 +241,28 @@ TEST_F(RunnerProgram, TimersAreDueInGameTimeAndWaitInTheBackground) {
     EXPECT_TRUE(repeating) << back["schedules"].dump();
 }
 
+TEST_F(RunnerProgram, ACancelledTouchPutsTheCleaningToolBack) {
+    const std::string s = script("cancel.json", R"([
+        {"at": 1.0, "touch": "down", "x": 296, "y": 75, "note": "the gloves' hint"},
+        {"at": 1.1, "touch": "move", "x": 400, "y": 200},
+        {"at": 1.2, "dump": "held.json"},
+        {"at": 1.3, "touch": "cancel"},
+        {"at": 1.4, "dump": "after.json"}
+    ])");
+    Result r = runner("--seed 1 --scene cleaning --script " + s + " --out " + _dir);
+    ASSERT_EQ(r.code, 0) << r.output;
+    auto menuShown = [&](const char* name) {
+        int shown = -1;
+        forEachNode(nlohmann::json::parse(enginetest::readFile(_dir + "/" + name))["nodes"],
+                    [&](const nlohmann::json& n) {
+                        if (n.value("texture", nlohmann::json()) == "setting_menu.png") shown = n["visible"];
+                    });
+        return shown;
+    };
+    EXPECT_EQ(menuShown("held.json"), 0) << "hidden while the tool is held";
+    EXPECT_EQ(menuShown("after.json"), 1) << "back once the touch is taken away";
+}
+
 TEST_F(RunnerProgram, TheWindowChecksItsNumbersAndNeedsADisplay) {
     Result bad = window("--frames abc");
     EXPECT_EQ(bad.code, 2) << bad.output;

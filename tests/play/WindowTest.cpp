@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EngineTest.h"
+#include "ServerWindowSize.h"
 #include "GameWindow.h"
 #include "app/GameApp.h"
 #include "engine/audio/AudioPlayer.h"
@@ -153,6 +154,25 @@ TEST_F(WindowGame, F11SwitchesFullscreenAndTheGameNeverSeesIt) {
     frames(2);
     EXPECT_FALSE(_game->isFullscreen());
     EXPECT_TRUE(_keys.empty());
+}
+
+// With a window manager the window takes the screen; without one (the virtual display of
+// the tests has none) it keeps its size, though SDL says otherwise. Either way the game
+// is drawn over exactly the window, before and after each switch.
+TEST_F(WindowGame, AfterEachF11TheViewIsTheWindowsRealSize) {
+    SDL_Window* window = _game->window()->sdlWindow();
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        key(SDLK_F11);
+        frames(5);
+        const Size real = playtest::serverWindowSize(window);
+        if (real.width == 0) GTEST_SKIP() << "not an X11 display";
+        GLView* view = Director::getInstance()->getOpenGLView();
+        EXPECT_EQ(view->getFrameSize(), real);
+        EXPECT_EQ(_game->window()->drawableSize(), real);
+        EXPECT_EQ(view->getViewportRect(), Rect(0, 0, real.width, real.height));
+    }
+    EXPECT_TRUE(_game->isFullscreen()) << "three switches";
 }
 
 TEST_F(WindowGame, LosingFocusOrMinimisingIsTheBackground) {
