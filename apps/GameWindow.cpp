@@ -22,6 +22,10 @@ using namespace engine;
 namespace host {
 
 std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options) {
+    // The window's class (X11) and app id (Wayland) are the desktop entry's name, so that
+    // desktops match the window to its launcher and icon; a person's own setting stays.
+    setenv("SDL_VIDEO_X11_WMCLASS", kDesktopId, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", kDesktopId, 0);
     SdlWindow::Options o;
     o.title = "Brisella";
     o.size = options.size;
@@ -48,8 +52,11 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options) {
             sdl.reset();
             why = std::string("only the \"") + driver + "\" video driver";
         }
-        if (sdl)
-            for (const std::string& line : quiet.lines()) std::fprintf(stderr, "%s\n", line.c_str());
+        if (sdl) {
+            const bool all = stderrPriority() <= LogPriority::Info;
+            for (const std::string& line : all ? quiet.lines() : quiet.problems())
+                std::fprintf(stderr, "%s\n", line.c_str());
+        }
     }
     if (!sdl) {
         std::fprintf(stderr,
@@ -179,7 +186,7 @@ void GameWindow::handleEvent(const SDL_Event& e) {
 bool GameWindow::frame(float dt) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleEvent(event);
-    if (_window->shouldQuit()) return false;
+    if (_window->shouldQuit() || Director::getInstance()->isEndRequested()) return false;
     syncFrameSize();
     Director::getInstance()->mainLoop(dt);
     reportStartup();

@@ -284,6 +284,21 @@ TEST_F(RunnerProgram, TheWindowPlaysAndEndsCleanly) {
     EXPECT_TRUE(std::filesystem::exists(_dir + "/data/settings.json")) << "settings flushed at the end";
 }
 
+TEST_F(RunnerProgram, TheWindowShowsThePlayerOnlyWarningsAndErrorsUnlessVerbose) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under xvfb-run)";
+    const std::string args = "--frames 30 --mute --scene main --data " + _dir + "/data";
+    Result quiet = window(args);
+    EXPECT_EQ(quiet.code, 0) << quiet.output;
+    EXPECT_EQ(quiet.output.find("D/"), std::string::npos) << quiet.output;
+    EXPECT_EQ(quiet.output.find("I/"), std::string::npos) << quiet.output;
+    Result verbose = window("--verbose " + args);
+    EXPECT_EQ(verbose.code, 0) << verbose.output;
+    EXPECT_NE(verbose.output.find("D/GoogleAnalyticsJni: "), std::string::npos) << verbose.output;
+    // A problem still shows: no sound device, without --verbose.
+    Result silent = window("--frames 30 --scene main --data " + _dir + "/data", "SDL_AUDIODRIVER=nosuchdriver");
+    EXPECT_NE(silent.output.find("W/audio: no sound device"), std::string::npos) << silent.output;
+}
+
 TEST_F(RunnerProgram, TheWindowSaysWhenEachStartupStepWasDone) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under xvfb-run)";
     Result r = window("--frames 10 --startup-times --data " + _dir + "/data", "SDL_AUDIODRIVER=dummy");

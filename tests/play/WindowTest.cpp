@@ -175,6 +175,15 @@ TEST_F(WindowGame, AfterEachF11TheViewIsTheWindowsRealSize) {
     EXPECT_TRUE(_game->isFullscreen()) << "three switches";
 }
 
+TEST_F(WindowGame, TheWindowsClassIsTheDesktopEntrysName) {
+    const std::string windowClass = playtest::serverWindowClass(_game->window()->sdlWindow());
+    if (windowClass.empty()) GTEST_SKIP() << "not an X11 display";
+    EXPECT_EQ(windowClass, std::string(host::kDesktopId));
+    const std::string entry = enginetest::readFile(BRISELLA_DESKTOP_ENTRY);
+    EXPECT_NE(entry.find("\nStartupWMClass=" + windowClass + "\n"), std::string::npos) << entry;
+    EXPECT_NE(std::string(BRISELLA_DESKTOP_ENTRY).find(windowClass + ".desktop"), std::string::npos);
+}
+
 TEST_F(WindowGame, LosingFocusOrMinimisingIsTheBackground) {
     // Straight to the game's event handling, not through the queue: the virtual display
     // sends focus events of its own when it likes, which would race with these.
@@ -203,6 +212,15 @@ TEST_F(WindowGame, CtrlQEndsTheGameWithTheSettingsOnDisk) {
     key(SDLK_q, KMOD_LCTRL);
     EXPECT_FALSE(_game->frame(1.0f / 60.0f));
     EXPECT_TRUE(_keys.empty());
+    _game.reset();
+    EXPECT_NE(enginetest::readFile(_dir + "/settings.json").find("\"WindowTest\""), std::string::npos);
+}
+
+TEST_F(WindowGame, WhenTheGameEndsItselfTheWindowEndsWithTheSettingsOnDisk) {
+    SettingsStore::getInstance().setIntegerForKey("WindowTest", 42);
+    EXPECT_TRUE(_game->frame(1.0f / 60.0f));
+    Director::getInstance()->end();
+    EXPECT_FALSE(_game->frame(1.0f / 60.0f));
     _game.reset();
     EXPECT_NE(enginetest::readFile(_dir + "/settings.json").find("\"WindowTest\""), std::string::npos);
 }
