@@ -13,8 +13,9 @@ PLAY_PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libsndfile1-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   openjdk-17-jdk-headless
-  # The asset pack's generator: pictures, voices, music and the fonts it packs.
-  python3 python3-cairo python3-gi python3-gi-cairo gir1.2-pango-1.0 python3-fonttools
+  # The asset pack's generator: pictures, voices, music and the fonts it packs. fonttools
+  # takes munkres or scipy; munkres is small, scipy brings about 350 MB with it.
+  python3 python3-cairo python3-gi python3-gi-cairo gir1.2-pango-1.0 python3-fonttools python3-munkres
   espeak-ng sox libsox-fmt-mp3 lame festival festvox-us-slt-hts
   fonts-liberation2 fonts-dejavu-core fonts-liberation
   fonts-noto-core fonts-noto-cjk
