@@ -207,6 +207,40 @@ TEST_F(WindowGame, LosingFocusOrMinimisingIsTheBackground) {
     EXPECT_EQ(AudioPlayer::getInstance()->getEffectsVolume(), 1.f);
 }
 
+TEST_F(WindowGame, LosingFocusCancelsWhatIsHeld) {
+    std::vector<int> cancelled;
+    auto* watch = EventListenerTouchOneByOne::create();
+    watch->onTouchBegan = [](Touch*, Event*) { return true; };
+    watch->onTouchCancelled = [&cancelled](Touch* t, Event*) { cancelled.push_back(t->getID()); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(watch, -1);
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = windowId();
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 100;
+    e.button.y = 100;
+    _game->handleEvent(e);
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.fingerId = 3;
+    finger.tfinger.x = finger.tfinger.y = 0.5f;
+    _game->handleEvent(finger);
+    frames(1);
+    SDL_Event lost{};
+    lost.type = SDL_WINDOWEVENT;
+    lost.window.windowID = windowId();
+    lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    _game->handleEvent(lost);
+    frames(1);
+    EXPECT_EQ(cancelled, (std::vector<int>{0, 4})) << "the mouse and the finger";
+    // The release that comes later, elsewhere, is of no touch any more.
+    e.type = SDL_MOUSEBUTTONUP;
+    _game->handleEvent(e);
+    frames(1);
+    EXPECT_EQ(cancelled.size(), 2u);
+    Director::getInstance()->getEventDispatcher()->removeEventListener(watch);
+}
+
 TEST_F(WindowGame, CtrlQEndsTheGameWithTheSettingsOnDisk) {
     SettingsStore::getInstance().setIntegerForKey("WindowTest", 41);
     key(SDLK_q, KMOD_LCTRL);
