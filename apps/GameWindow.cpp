@@ -22,6 +22,10 @@ using namespace engine;
 namespace host {
 
 std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options) {
+    // The window's class (X11) and app id (Wayland) are the desktop entry's name, so that
+    // desktops match the window to its launcher and icon; a person's own setting stays.
+    setenv("SDL_VIDEO_X11_WMCLASS", kDesktopId, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", kDesktopId, 0);
     SdlWindow::Options o;
     o.title = "Brisella";
     o.size = options.size;
@@ -48,8 +52,11 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options) {
             sdl.reset();
             why = std::string("only the \"") + driver + "\" video driver";
         }
-        if (sdl)
-            for (const std::string& line : quiet.lines()) std::fprintf(stderr, "%s\n", line.c_str());
+        if (sdl) {
+            const bool all = stderrPriority() <= LogPriority::Info;
+            for (const std::string& line : all ? quiet.lines() : quiet.problems())
+                std::fprintf(stderr, "%s\n", line.c_str());
+        }
     }
     if (!sdl) {
         std::fprintf(stderr,
@@ -63,9 +70,8 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options) {
     w->mark("window");
     Director* director = Director::getInstance();
     director->setEngineThread();
-    int pw = 0, ph = 0;
-    SDL_GetWindowSize(sdl->sdlWindow(), &pw, &ph);
-    GLView* view = GLView::createWithFrameSize("Brisella", Size(float(pw), float(ph)));
+    sdl->refreshSize();
+    GLView* view = GLView::createWithFrameSize("Brisella", sdl->windowSize());
     view->setContext(std::move(sdl));
     director->setOpenGLView(view);
     w->mark("renderer");
@@ -130,12 +136,13 @@ void GameWindow::setFullscreen(bool on) {
     syncFrameSize();
 }
 
+// The view follows the size the window really has after every change of mode: without a
+// window manager a fullscreen request is not granted, though SDL reports it was.
 void GameWindow::syncFrameSize() {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(_window->sdlWindow(), &w, &h);
+    _window->refreshSize();
+    const Size size = _window->windowSize();
     GLView* view = Director::getInstance()->getOpenGLView();
-    if (view && w > 0 && h > 0 && view->getFrameSize() != Size(float(w), float(h)))
-        view->setFrameSize(Size(float(w), float(h)));
+    if (view && size.width > 0 && size.height > 0 && view->getFrameSize() != size) view->setFrameSize(size);
 }
 
 void GameWindow::updateBackground() {
@@ -179,7 +186,7 @@ void GameWindow::handleEvent(const SDL_Event& e) {
 bool GameWindow::frame(float dt) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleEvent(event);
-    if (_window->shouldQuit()) return false;
+    if (_window->shouldQuit() || Director::getInstance()->isEndRequested()) return false;
     syncFrameSize();
     Director::getInstance()->mainLoop(dt);
     reportStartup();

@@ -19,6 +19,9 @@ class SdlWindow;
 
 namespace host {
 
+// The desktop entry's name (io.brisella.Brisella.desktop), which the window's class is.
+inline constexpr const char* kDesktopId = "io.brisella.Brisella";
+
 struct WindowOptions {
     engine::Size size{1024, 768};
     bool fullscreen = false;

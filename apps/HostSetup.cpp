@@ -47,12 +47,20 @@ std::string findAssetsDir(const char* argv0) {
     return manifest.empty() ? std::string() : manifest.parent_path().string();
 }
 
-bool useAssets(const char* argv0) {
+bool useAssets(const char* argv0, const char* program) {
     std::string dir = findAssetsDir(argv0);
+    std::error_code ec;
+    if (!dir.empty() && !fs::exists(fs::path(dir) / "manifest.json", ec)) {
+        // A pack that is not there would play an empty game: no pictures, no sound.
+        std::fprintf(stderr, "%s: BRISELLA_ASSETS is %s, which holds no asset pack (no manifest.json there)\n",
+                     program, dir.c_str());
+        return false;
+    }
     if (dir.empty()) {
         std::fprintf(stderr,
-                     "brisella: the asset pack was not found. Build it with `bash scripts/build.sh` "
-                     "(it lands in build/assets), or set BRISELLA_ASSETS to its folder.\n");
+                     "%s: the asset pack was not found. Build it with `bash scripts/build.sh` "
+                     "(it lands in build/assets), or set BRISELLA_ASSETS to its folder.\n",
+                     program);
         return false;
     }
     engine::FileUtils::getInstance().setSearchPaths({dir});

@@ -86,6 +86,7 @@ void before(const FrameEvent& e, engine::HeadlessHost& host, engine::Application
     case K::TouchDown: host.touchBegin(e.point, design, e.id); break;
     case K::TouchMove: host.touchMove(e.point, design, e.id); break;
     case K::TouchUp: host.touchEnd(e.point, design, e.id); break;
+    case K::TouchCancel: host.touchCancel(e.point, design, e.id); break;
     case K::KeyPress: host.keyPress(e.key); break;
     case K::KeyRelease: host.keyRelease(e.key); break;
     case K::Background: app->applicationDidEnterBackground(); break;

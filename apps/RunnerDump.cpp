@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <typeinfo>
@@ -130,7 +131,13 @@ json nodeJson(const Node* node, std::unordered_map<const void*, const Node*>& se
     }
     if (auto* label = dynamic_cast<const Label*>(node)) {
         n["text"] = label->getString();
-        n["font"] = label->getFontPath().empty() ? json(nullptr) : json(relativeToSearchPaths(label->getFontPath()));
+        const bool system = !label->getSystemFontName().empty();
+        n["font"] = system || label->getFontPath().empty() ? json(nullptr)
+                                                           : json(relativeToSearchPaths(label->getFontPath()));
+        if (system) {
+            n["systemFont"] = label->getSystemFontName();
+            n["systemFontFile"] = std::filesystem::path(label->getFontPath()).filename().string();
+        }
         n["fontSize"] = round4(label->getSystemFontSize());
     }
     if (auto* skeleton = dynamic_cast<const SkeletonNode*>(node)) {
@@ -260,7 +267,8 @@ json globalsJson(const std::unordered_map<const void*, const Node*>& seen) {
 }
 
 // "HiddenView::Touch_Enable" for a member function key the engine made, when the
-// function's symbol can be found; "" otherwise.
+// function's symbol can be found; "" otherwise. The class is the target's own, not the
+// base class that declares the method: that is the class a tester sees in the tree.
 std::string memberName(const std::string& key, const Node* target) {
     static const std::string prefix = "member:";
     if (key.rfind(prefix, 0) != 0 || key.size() < prefix.size() + sizeof(void*)) return "";
@@ -281,12 +289,21 @@ std::string memberName(const std::string& key, const Node* target) {
     if (!fn || !dladdr(fn, &info) || !info.dli_sname) return "";
     std::string name = demangle(info.dli_sname);
     if (size_t paren = name.find('('); paren != std::string::npos) name.resize(paren);
-    return withoutNamespace(name);
+    name = withoutNamespace(name);
+    const size_t scope = name.rfind("::");
+    if (target && scope != std::string::npos) name = className(typeid(*target)) + name.substr(scope);
+    return name;
 }
 
-json schedulesJson(const std::unordered_map<const void*, const Node*>& seen) {
+// Timers count on the scheduler's clock, which stands still while the game is in the
+// background; the dump gives their times on the game clock, and in the background shows
+// every timer paused, since none of them can run until the game comes back.
+json schedulesJson(const std::unordered_map<const void*, const Node*>& seen, double gameTime) {
     json list = json::array();
-    for (const Scheduler::TimerInfo& t : Director::getInstance()->getScheduler()->pendingTimers()) {
+    const Director* director = Director::getInstance();
+    const Scheduler* scheduler = director->getScheduler();
+    const double engineTime = scheduler->getTime();
+    for (const Scheduler::TimerInfo& t : scheduler->pendingTimers()) {
         json s = json::object();
         auto it = seen.find(t.target);
         const Node* target = it == seen.end() ? nullptr : it->second;
@@ -295,8 +312,11 @@ json schedulesJson(const std::unordered_map<const void*, const Node*>& seen) {
         if (name.empty() && t.key.rfind("member:", 0) != 0) name = t.key;
         s["callback"] = name.empty() ? json(nullptr) : json(name);
         s["kind"] = t.repeat == 0 && t.interval == 0 ? "once" : "repeat";
-        s["paused"] = t.paused;
-        s[t.paused ? "left" : "due"] = round6(t.due);
+        const double left = t.paused ? t.due : std::max(0.0, t.due - engineTime);
+        const bool paused = t.paused || director->isPaused();
+        s["paused"] = paused;
+        if (paused) s["left"] = round6(left);
+        else s["due"] = round6(gameTime + left);
         if (s["kind"] == "repeat") {
             s["interval"] = round6(t.interval);
             s["repeat"] = t.repeat == Scheduler::REPEAT_FOREVER ? json("forever") : json(t.repeat);
@@ -312,7 +332,8 @@ std::string className(const std::type_info& type) { return withoutNamespace(dema
 nlohmann::ordered_json makeDump(const std::vector<std::string>& logLines) {
     Director* director = Director::getInstance();
     json d = json::object();
-    d["time"] = round6(static_cast<double>(director->getTotalFrames()) / 60.0);
+    const double gameTime = static_cast<double>(director->getTotalFrames()) / 60.0;
+    d["time"] = round6(gameTime);
     d["frame"] = director->getTotalFrames();
     Scene* running = director->getRunningScene();
     if (auto* t = dynamic_cast<TransitionScene*>(running)) {
@@ -333,7 +354,7 @@ nlohmann::ordered_json makeDump(const std::vector<std::string>& logLines) {
     d["settings"] = settingsJson();
     d["globals"] = globalsJson(seen);
     d["log"] = logLines;
-    d["schedules"] = schedulesJson(seen);
+    d["schedules"] = schedulesJson(seen, gameTime);
     return d;
 }
 

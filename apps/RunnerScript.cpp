@@ -133,10 +133,13 @@ void parseStep(const json& step, size_t index, Script& script) {
         if (v == "down") e.kind = K::TouchDown;
         else if (v == "move") e.kind = K::TouchMove;
         else if (v == "up") e.kind = K::TouchUp;
-        else throw Fault{"\"touch\" must be \"down\", \"move\" or \"up\""};
-        if (!step.contains("x") || !step.contains("y") || !isNumber(step["x"]) || !isNumber(step["y"]))
+        else if (v == "cancel") e.kind = K::TouchCancel;
+        else throw Fault{"\"touch\" must be \"down\", \"move\", \"up\" or \"cancel\""};
+        // A cancelled touch ends where it last was: a point is optional, and not used.
+        const bool needsPoint = e.kind != K::TouchCancel || step.contains("x") || step.contains("y");
+        if (needsPoint && (!step.contains("x") || !step.contains("y") || !isNumber(step["x"]) || !isNumber(step["y"])))
             throw Fault{"a touch needs numbers \"x\" and \"y\""};
-        e.point = engine::Vec2(step["x"].get<float>(), step["y"].get<float>());
+        if (needsPoint) e.point = engine::Vec2(step["x"].get<float>(), step["y"].get<float>());
         e.id = touchId(step);
         add(script, frame, e);
     } else if (kind == "tap") {

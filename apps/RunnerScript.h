@@ -22,7 +22,7 @@ inline double frameTime(uint64_t frame) { return static_cast<double>(frame) / 60
 // One thing done in a frame. Input, natives and the app hooks go in before the frame
 // runs; shots, dumps and quitting happen after it has run (and been drawn).
 struct FrameEvent {
-    enum class Kind { TouchDown, TouchMove, TouchUp, KeyPress, KeyRelease, Background, Foreground, Native, Shot, Dump, Quit };
+    enum class Kind { TouchDown, TouchMove, TouchUp, TouchCancel, KeyPress, KeyRelease, Background, Foreground, Native, Shot, Dump, Quit };
     // The names a shot, dump or native step carries; the many touches carry none, so a long
     // script of them stays small.
     struct Text {

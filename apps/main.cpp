@@ -7,6 +7,7 @@
 #include "HostSetup.h"
 #include "app/SceneTable.h"
 #include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 
 namespace {
 void usage(FILE* to) {
@@ -21,6 +22,8 @@ void usage(FILE* to) {
                  "  --frames N      end after N frames (for checking a build)\n"
                  "  --startup-times say on stderr when the window, the renderer, the launch, the first\n"
                  "                  frame and the sound device were ready (for bench/startup.sh)\n"
+                 "  --verbose       show every line of the game's log on stderr (default: warnings\n"
+                 "                  and errors only)\n"
                  "  --help          this text\n"
                  "keys: Escape or Backspace go back, F11 fullscreen, Ctrl+Q quits\n"
                  "exit codes: 0 a clean end, 1 a fault (no display, no asset pack), 2 bad arguments\n",
@@ -37,6 +40,7 @@ int main(int argc, char** argv) {
     host::WindowOptions options;
     std::string dataDir;
     unsigned long long frames = 0;
+    bool verbose = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -49,6 +53,8 @@ int main(int argc, char** argv) {
             options.mute = true;
         } else if (a == "--startup-times") {
             options.startupTimes = true;
+        } else if (a == "--verbose") {
+            verbose = true;
         } else if (a == "--size" || a == "--data" || a == "--scene" || a == "--frames") {
             if (!hasValue) return badArguments(a + " needs a value");
             const std::string v = argv[++i];
@@ -70,7 +76,9 @@ int main(int argc, char** argv) {
             return badArguments("unknown argument \"" + a + "\"");
         }
     }
-    if (!host::useAssets(argv[0])) return 1;
+    // A player sees what went wrong, not the game's running commentary.
+    if (!verbose) engine::setStderrPriority(engine::LogPriority::Warn);
+    if (!host::useAssets(argv[0], "brisella")) return 1;
     if (!dataDir.empty()) engine::FileUtils::getInstance().setWritablePath(dataDir);
 
     auto game = host::GameWindow::open(options);

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds the default build tree (build/): engine, game, Java side, asset
-# pack, hosts, tests and benchmarks. Extra arguments go to `cmake --build`.
+# pack, hosts, tests and benchmarks; BRISELLA_PRESET picks another preset (ci: the same
+# with warnings as errors; play: only the game, the runner and the asset pack). Extra
+# arguments go to `cmake --build`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${BRISELLA_PRESET:-default}

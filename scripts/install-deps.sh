@@ -1,27 +1,42 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, playing and testing Brisella need.
-# Safe to run again: only missing packages are installed.
+# Installs the Debian packages Brisella needs. With --play only what building and playing
+# need (scripts/play.sh); without it those and what the tests, benchmarks, fuzzing and the
+# package checks add (scripts/test.sh). Safe to run again: only missing packages are
+# installed.
 set -euo pipefail
 
-PACKAGES=(
-  build-essential cmake ninja-build pkg-config git
-  libgtest-dev libgmock-dev libbenchmark-dev
+# Building the game, its headless runner and its asset pack, and playing them.
+PLAY_PACKAGES=(
+  build-essential cmake ninja-build pkg-config
   libpng-dev zlib1g-dev libfreetype-dev libpugixml-dev nlohmann-json3-dev
+  libharfbuzz-dev libfribidi-dev
   libsdl2-dev libsdl2-mixer-dev libsndfile1-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   openjdk-17-jdk-headless
-  python3 python3-cairo
-  espeak-ng sox libsox-fmt-mp3 lame
-  fonts-liberation2 fonts-dejavu-core
-  fonts-liberation
+  # The asset pack's generator: pictures, voices, music and the fonts it packs. fonttools
+  # takes munkres or scipy; munkres is small, scipy brings about 350 MB with it.
+  python3 python3-cairo python3-gi python3-gi-cairo gir1.2-pango-1.0 python3-fonttools python3-munkres
+  espeak-ng sox libsox-fmt-mp3 lame festival festvox-us-slt-hts
+  fonts-liberation2 fonts-dejavu-core fonts-liberation
+  fonts-noto-core fonts-noto-cjk
+)
+
+# What testing adds: the test and benchmark libraries, a virtual display for the window
+# tests, clang for fuzzing, the package and desktop-file checks, and the benchmark tools.
+TEST_PACKAGES=(
+  git
+  libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   clang libclang-rt-14-dev
-  libharfbuzz-dev libfribidi-dev
-  python3-gi python3-gi-cairo gir1.2-pango-1.0 python3-fonttools
-  fonts-noto-core fonts-noto-cjk festival festvox-us-slt-hts
   dpkg-dev desktop-file-utils appstream
   time valgrind
 )
+
+case "${1:-}" in
+  --play) PACKAGES=("${PLAY_PACKAGES[@]}") ;;
+  "") PACKAGES=("${PLAY_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  *) echo "install-deps: unknown argument \"$1\" (--play for building and playing only)" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -18,11 +18,13 @@ if [ "${1:-}" = "--web" ]; then
   fi
   exec /usr/bin/python3 apps/web/serve.py build-web/apps/web "${BRISELLA_WEB_PORT:-8080}"
 fi
-if ! bash scripts/install-deps.sh; then
+# Only what playing needs: the packages for building and playing, and the three targets it
+# runs (scripts/test.sh installs and builds the rest).
+if ! bash scripts/install-deps.sh --play; then
   echo "play: could not install the packages; see the lines above for what to do" >&2
   exit 1
 fi
-if ! bash scripts/build.sh; then
+if ! BRISELLA_PRESET=play bash scripts/build.sh; then
   echo "play: the build failed; see the lines above" >&2
   exit 1
 fi

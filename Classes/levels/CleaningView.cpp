@@ -277,7 +277,15 @@ int CleaningView::openTask() const {
     return kNoTask;
 }
 
+// One hand at a time: while a finger holds a tool, other fingers are not taken, and the
+// moves and ends of fingers that were down before it are left alone, so a second hand
+// neither takes the tool over nor drops it.
+bool CleaningView::isOtherFinger(const Touch* touch) const {
+    return _currentTool != kNoTask && touch && touch->getID() != _toolTouch;
+}
+
 bool CleaningView::onTouchBegan(Touch* touch, Event*) {
+    if (_currentTool != kNoTask) return false;
     updateTouchPoint(touch);
     if (hits(getPopupButton())) pressNext();
     tapGirls();
@@ -287,6 +295,7 @@ bool CleaningView::onTouchBegan(Touch* touch, Event*) {
         Sprite* icon = _panels[task].hintIcon;
         if (icon && icon->getScaleX() == 1.0f && hits(icon)) {
             pickUp(task);
+            _toolTouch = touch ? touch->getID() : 0;
             break;
         }
     }
@@ -295,12 +304,14 @@ bool CleaningView::onTouchBegan(Touch* touch, Event*) {
 }
 
 void CleaningView::onTouchMoved(Touch* touch, Event*) {
+    if (isOtherFinger(touch)) return;
     updateTouchPoint(touch);
     if (_currentTool == kRubbish) moveHand();
     else if (isScrubTask(_currentTool)) stroke(touch);
 }
 
 void CleaningView::onTouchEnded(Touch* touch, Event*) {
+    if (isOtherFinger(touch)) return;
     updateTouchPoint(touch);
     if (menuButton) menuButton->setVisible(true);
     release();

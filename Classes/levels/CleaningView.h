@@ -111,6 +111,7 @@ private:
     void buildPanel(int task);
     void makeCharacter(int task);
 
+    bool isOtherFinger(const engine::Touch* touch) const;
     void pickUp(int task);
     void release();
     void handOver(int task);
@@ -152,6 +153,7 @@ private:
     engine::ParticleSystem* _sprayParticles = nullptr;
     int _currentTool = 0;
     int _heldRubbish = 0;
+    int _toolTouch = 0;  // the id of the finger that holds the tool
     int _binnedCount = 0;
     int _balloonStage = 0;
     int _poppedCount = 0;

@@ -115,6 +115,9 @@ void LevelFrame::listenToTouches() {
     listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
     listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
     listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    // A touch the system takes away (a call, a gesture of the desktop) ends where it was:
+    // the tool goes back, the menu button comes back.
+    listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 }
 

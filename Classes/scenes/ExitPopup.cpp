@@ -54,6 +54,7 @@ bool ExitPopup::init() {
     touches->onTouchBegan = [this](Touch* t, Event*) { return onTouchBegan(t); };
     touches->onTouchMoved = [this](Touch* t, Event*) { storeTouchPoint(t); };
     touches->onTouchEnded = [this](Touch* t, Event*) { storeTouchPoint(t); };
+    touches->onTouchCancelled = touches->onTouchEnded;
     dispatcher->addEventListenerWithSceneGraphPriority(touches, this);
     scheduleUpdate();
     return true;
@@ -181,6 +182,9 @@ void ExitPopup::pulse(Sprite* button, void (ExitPopup::*step)()) {
 void ExitPopup::confirm() {
     demoClass::Hide_Small_Ad();
     Director::getInstance()->replaceScene(ExitPopup::createScene());
+    // "Yes" to quitting: the game ends, as the app would on a phone (a desktop has no Java
+    // side to close it). Starting over (the portrait question) goes on.
+    if (_landscape) Director::getInstance()->end();
 }
 
 void ExitPopup::cancel() {

@@ -78,6 +78,7 @@ bool LanguageSelection::init() {
         storeTouchPoint(t, e);
         log("POSX*%0.2f,POSY*%0.2f", _touchPoint.x, _touchPoint.y);
     };
+    touches->onTouchCancelled = touches->onTouchEnded;
     dispatcher->addEventListenerWithSceneGraphPriority(touches, this);
     return true;
 }

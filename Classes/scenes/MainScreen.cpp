@@ -182,6 +182,7 @@ bool MainScreen::init() {
     listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
     listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
     listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
     director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
     return true;
 }

@@ -52,6 +52,8 @@ bool SplashActivity::init() {
     listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
     listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
     listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    // A touch the system takes away is over, but it pressed nothing.
+    listener->onTouchCancelled = [this](Touch* t, Event*) { storeTouchPoint(t); };
     director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
     EnabledKeyBack();
     return true;

@@ -14,6 +14,7 @@ std::vector<LogCapture*>& captures() {
     static std::vector<LogCapture*> c;
     return c;
 }
+LogPriority g_stderrPriority = LogPriority::Debug;  // under logMutex()
 char priorityLetter(LogPriority p) {
     switch (p) {
     case LogPriority::Debug: return 'D';
@@ -51,7 +52,17 @@ void logV(LogPriority priority, const char* tag, const char* format, va_list arg
         c->_lines.push_back(line);
         quiet = quiet || c->_quiet;
     }
-    if (!quiet) std::fprintf(stderr, "%s\n", line.c_str());
+    if (!quiet && priority >= g_stderrPriority) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void setStderrPriority(LogPriority lowest) {
+    std::lock_guard<std::mutex> lock(logMutex());
+    g_stderrPriority = lowest;
+}
+
+LogPriority stderrPriority() {
+    std::lock_guard<std::mutex> lock(logMutex());
+    return g_stderrPriority;
 }
 
 void log(const char* format, ...) {

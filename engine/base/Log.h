@@ -20,6 +20,11 @@ void logV(LogPriority priority, const char* tag, const char* format, va_list arg
 // The engine's assertion log: reports a broken expectation and carries on.
 void logAssert(const char* message);
 
+// Lines below this priority stay off stderr; captures still see every line. Debug (the
+// default) shows them all; a player's window shows Warn and up.
+void setStderrPriority(LogPriority lowest);
+LogPriority stderrPriority();
+
 // Lines as written, without the trailing newline.
 std::string formatLogLine(LogPriority priority, const char* tag, const std::string& message);
 

@@ -3,6 +3,7 @@
 #include "engine/platform/Application.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
@@ -129,9 +130,31 @@ void SdlWindow::swapBuffers() {
 }
 
 Size SdlWindow::drawableSize() const {
+    if (_serverSize.width > 0) return _serverSize;  // X11 has no high-density scaling
     int w = 0, h = 0;
     if (_window) SDL_GL_GetDrawableSize(_window, &w, &h);
     return Size(float(w), float(h));
+}
+
+Size SdlWindow::windowSize() const {
+    if (_serverSize.width > 0) return _serverSize;
+    int w = 0, h = 0;
+    if (_window) SDL_GetWindowSize(_window, &w, &h);
+    return Size(float(w), float(h));
+}
+
+// Without a window manager nobody grants a fullscreen request, yet SDL already reports the
+// screen's size: the X server's own geometry is the size that is drawn.
+void SdlWindow::refreshSize() {
+    _serverSize = Size::ZERO;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!_window || !SDL_GetWindowWMInfo(_window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &a) && a.width > 0 && a.height > 0)
+        _serverSize = Size(float(a.width), float(a.height));
+#endif
 }
 
 bool SdlWindow::pumpEvents() {
@@ -148,6 +171,14 @@ void SdlWindow::handleEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
         if (e.window.windowID != id) break;
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) _quit = true;
+        // The desktop took the pointer away (another window, a gesture): whatever was
+        // held is over where it was, since its release will go elsewhere.
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            if (_mouseDown) d->handleTouchCancel(0, Vec2());
+            _mouseDown = false;
+            for (int touch : _fingers) d->handleTouchCancel(touch, Vec2());
+            _fingers.clear();
+        }
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
             if (GLView* v = d->getOpenGLView()) v->setFrameSize(Size(float(e.window.data1), float(e.window.data2)));
         }
@@ -170,13 +201,18 @@ void SdlWindow::handleEvent(const SDL_Event& e) {
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
         // Finger positions are fractions of the window; the view works in its points.
-        int w = 0, h = 0;
-        if (_window) SDL_GetWindowSize(_window, &w, &h);
-        Vec2 p(e.tfinger.x * float(w), e.tfinger.y * float(h));
+        const Size size = windowSize();
+        Vec2 p(e.tfinger.x * size.width, e.tfinger.y * size.height);
         int touch = int(e.tfinger.fingerId % 1000) + 1;
-        if (e.type == SDL_FINGERDOWN) d->handleTouchBegin(touch, p);
-        else if (e.type == SDL_FINGERMOTION) d->handleTouchMove(touch, p);
-        else d->handleTouchEnd(touch, p);
+        if (e.type == SDL_FINGERDOWN) {
+            _fingers.insert(touch);
+            d->handleTouchBegin(touch, p);
+        } else if (e.type == SDL_FINGERMOTION) {
+            d->handleTouchMove(touch, p);
+        } else {
+            _fingers.erase(touch);
+            d->handleTouchEnd(touch, p);
+        }
         break;
     }
     case SDL_KEYDOWN:

@@ -1,7 +1,8 @@
 // A desktop window through SDL2 with an OpenGL ES 2 context: the GL context seam for a
 // person at the screen. It pumps SDL's events into the director: the mouse as touch 0,
 // fingers as touches 1 and up, Escape, Backspace and the Android back key as KEY_BACK, a few other
-// keys, size changes into the view's frame size, and closing into a quit flag.
+// keys, size changes into the view's frame size, and closing into a quit flag. Losing the
+// focus cancels the touches that are down.
 //
 // Ownership: create() gives the window to the caller, who usually hands it on to a
 // GLView with setContext (the view then owns it); keep a plain pointer to pump events.
@@ -9,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/render/GLContext.h"
@@ -48,6 +50,11 @@ public:
     unsigned defaultFramebuffer() const override { return 0; }
     // The drawable in pixels (more than the window's points on high-density screens).
     Size drawableSize() const override;
+    // The window's size in points.
+    Size windowSize() const;
+    // Takes both sizes from the display server from now on (on X11; elsewhere SDL's own
+    // stay in use), as of this call. A host calls it once a frame.
+    void refreshSize();
     const char* name() const override { return "SDL2 window"; }
 
 private:
@@ -56,6 +63,8 @@ private:
     void* _context = nullptr;
     bool _quit = false;
     bool _mouseDown = false;
+    std::set<int> _fingers;  // touch ids of the fingers down
+    Size _serverSize;        // as of the last refreshSize(); zero for SDL's own
 };
 
 } // namespace engine

@@ -235,7 +235,8 @@ void Director::deliverInput() {
             auto it = _touches.find(e.id);
             if (it == _touches.end()) break; // a move or end of a touch that never began
             Touch* t = it->second;
-            t->setTouchInfo(e.inView, convertToGL(e.inView));
+            // A cancel says the touch is over, not where: it ends at its last point.
+            if (e.kind != InputEvent::Kind::TouchCancel) t->setTouchInfo(e.inView, convertToGL(e.inView));
             EventTouch::EventCode code = e.kind == InputEvent::Kind::TouchMove  ? EventTouch::EventCode::MOVED
                                          : e.kind == InputEvent::Kind::TouchEnd ? EventTouch::EventCode::ENDED
                                                                                 : EventTouch::EventCode::CANCELLED;

@@ -59,6 +59,13 @@ public:
     // Called by a transition when it is over: its incoming scene takes its place.
     void finishTransition(TransitionScene* transition);
 
+    // ---- Ending ----
+    // The game asks to end, as an app that closes itself; the host ends the program after
+    // the frame (a phone's activity would go). Nothing else changes: frames still run for
+    // a host that goes on.
+    void end() { _endRequested = true; }
+    bool isEndRequested() const { return _endRequested; }
+
     // ---- Time ----
     // While paused no timer fires and no action moves; input and drawing go on.
     void pause();
@@ -88,6 +95,7 @@ public:
     size_t queuedWorkCount() const;
 
     // ---- Input from the host, delivered in the next frame's input phase ----
+    // A cancelled touch is over where it last was; the cancel's own point is not used.
     void handleTouchBegin(int id, const Vec2& inView);
     void handleTouchMove(int id, const Vec2& inView);
     void handleTouchEnd(int id, const Vec2& inView);
@@ -117,6 +125,7 @@ private:
     GLView* _view = nullptr;
     Scene* _runningScene = nullptr;
     Scene* _nextScene = nullptr;
+    bool _endRequested = false;
     bool _paused = false;
     double _animationInterval = 1.0 / 60.0;
     bool _displayStats = false;

@@ -73,6 +73,7 @@ public:
 private:
     friend class SkeletonJson;
     std::string _name;
+    std::string _file;
     float _duration = 0;
     std::vector<Timeline> _timelines;
 };
@@ -80,6 +81,8 @@ private:
 class SkeletonData {
 public:
     const std::string& getName() const { return _name; }
+    // The JSON file it was read from, as given to the reader; "" for data read from text.
+    const std::string& getFile() const { return _file; }
     float getWidth() const { return _width; }
     float getHeight() const { return _height; }
     const std::vector<BoneData>& getBones() const { return _bones; }
@@ -99,6 +102,7 @@ public:
 private:
     friend class SkeletonJson;
     std::string _name;
+    std::string _file;
     float _width = 0, _height = 0;
     std::vector<BoneData> _bones;
     std::vector<SlotData> _slots;

@@ -312,6 +312,7 @@ std::unique_ptr<SkeletonData> SkeletonJson::readSkeletonDataFile(const std::stri
     if (!contents) return nullptr;
     auto data = readSkeletonData(*contents);
     if (!data) _error = file + ": " + _error;
+    else data->_file = file;
     return data;
 }
 

@@ -54,8 +54,9 @@ public:
 
     SkeletonData* getSkeletonData() const { return _data; }
     bool hasSkeletonData() const { return _data != nullptr; }
-    // The JSON file the node was made from; "" for a node made from data.
-    const std::string& getJsonFile() const { return _jsonFile; }
+    // The JSON file the node was made from, else the one its data was read from; "" for
+    // data read from text.
+    const std::string& getJsonFile() const { return _jsonFile.empty() && _data ? _data->getFile() : _jsonFile; }
     // Null for an empty node.
     Skeleton* getSkeleton() const { return _skeleton.get(); }
     AnimationState* getState() const { return _state.get(); }

@@ -318,7 +318,10 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
         return nullptr;
     }
     auto* l = new Label();
-    if (l->initWithFont(text, path, fontSize, dimensions, hAlign, vAlign)) return static_cast<Label*>(l->autorelease());
+    if (l->initWithFont(text, path, fontSize, dimensions, hAlign, vAlign)) {
+        l->_systemFontName = fontName;
+        return static_cast<Label*>(l->autorelease());
+    }
     delete l;
     return nullptr;
 }

@@ -78,7 +78,10 @@ public:
     float getTTFFontSize() const { return _fontSize; }
     void setTTFFontSize(float size) { setSystemFontSize(size); }
     float getRenderingFontSize() const { return _renderSize; }
+    // The font file drawn with: the TrueType file, or the file a system font name maps to.
     const std::string& getFontPath() const { return _fontPath; }
+    // The system font name the label was made with ("Arial"); "" for a TrueType label.
+    const std::string& getSystemFontName() const { return _systemFontName; }
     int getStringNumLines() const { return int(_lines.size()); }
     // The measured text (before any box), in points.
     const Size& getTextSize() const { return _textSize; }
@@ -101,6 +104,7 @@ private:
 
     std::string _text;
     std::string _fontPath;
+    std::string _systemFontName;
     float _fontSize = 12.f;
     float _renderSize = 12.f;
     Size _dimensions;

@@ -139,6 +139,22 @@ TEST_F(ExitPopupTest, ConfirmPulsesTheYesButtonThenOpensANewPopupScene) {
     EXPECT_EQ(fresh->getRightButton()->getNumberOfRunningActions(), 0u);
 }
 
+TEST_F(ExitPopupTest, YesToQuittingEndsTheGameAndYesToStartingOverDoesNot) {
+    struct Case {
+        Size window;
+        bool ends;
+    };
+    for (const Case c : {Case{{1024, 768}, true}, Case{{768, 1024}, false}}) {
+        SCOPED_TRACE(c.window.width);
+        window(c.window.width, c.window.height);
+        ExitPopup* popup = open();
+        host().tap(popup->getRightButton()->getPosition());
+        EXPECT_FALSE(Director::getInstance()->isEndRequested()) << "not before the pulse is over";
+        stepSeconds(0.4);
+        EXPECT_EQ(Director::getInstance()->isEndRequested(), c.ends);
+    }
+}
+
 TEST_F(ExitPopupTest, ASecondTouchDuringAPulseDoesNothing) {
     ExitPopup* popup = open();
     RefPtr<ExitPopup> watch(popup);

@@ -1,6 +1,7 @@
 // The runner program as a tester uses it: arguments and scripts it refuses (exit code 2,
 // with what is wrong), runs that fail on warning lines (exit code 1, the lines printed),
-// and runs that repeat exactly with the same random values.
+// runs that repeat exactly with the same random values, and dumps of the real game read
+// as docs/runner.md describes them.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -9,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "EngineTest.h"
 
@@ -122,6 +126,143 @@ TEST_F(RunnerProgram, StopsAtTheTimeAsked) {
     EXPECT_NE(runner("--script " + s + " --out " + _dir).output.find("ran 180 frames"), std::string::npos);
 }
 
+// Every node of a dump's tree, parents first.
+void forEachNode(const nlohmann::json& node, const std::function<void(const nlohmann::json&)>& f) {
+    if (!node.is_object()) return;
+    f(node);
+    for (const nlohmann::json& child : node["children"]) forEachNode(child, f);
+}
+
+TEST_F(RunnerProgram, AMissingAssetPackIsRefusedBeforeTheGameStarts) {
+    for (const std::string& dir : {_dir + "/nowhere", _dir}) {
+        Result r = program("BRISELLA_ASSETS=" + dir + " " + BRISELLA_HEADLESS + " --frames 5 2>&1");
+        EXPECT_EQ(r.code, 1) << dir << "\n" << r.output;
+        EXPECT_NE(r.output.find("brisella-headless: BRISELLA_ASSETS is " + dir + ", which holds no asset pack"),
+                  std::string::npos)
+            << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << "one line: " << r.output;
+    }
+}
+
+TEST_F(RunnerProgram, SkeletonsNameTheirFileAndCallbacksTheSceneClass) {
+    const std::string s = script("hidden.json", R"([{"at": 0.2, "dump": "hidden.json"}])");
+    for (const char* scene : {"main", "hidden"}) {
+        Result r = runner(std::string("--seed 1 --scene ") + scene + " --script " + s + " --out " + _dir + "/" + scene);
+        ASSERT_EQ(r.code, 0) << r.output;
+        const nlohmann::json d = nlohmann::json::parse(enginetest::readFile(_dir + "/" + scene + "/hidden.json"));
+        int skeletons = 0;
+        forEachNode(d["nodes"], [&](const nlohmann::json& n) {
+            if (n["type"] != "SkeletonNode") return;
+            ++skeletons;
+            ASSERT_TRUE(n["skeleton"].is_string()) << scene << ": " << n.dump();
+            const std::string file = n["skeleton"];
+            EXPECT_TRUE(file.size() > 5 && file.substr(file.size() - 5) == ".json") << file;
+        });
+        if (std::string(scene) == "main") {
+            EXPECT_EQ(skeletons, 2) << "the two girls";
+        }
+        ASSERT_FALSE(d["schedules"].empty()) << scene;
+        // The level's timers come from the frame every level shares; they are named by the level.
+        for (const nlohmann::json& t : d["schedules"]) {
+            ASSERT_TRUE(t["target"].is_string() && t["callback"].is_string()) << t.dump();
+            EXPECT_EQ(t["callback"].get<std::string>().rfind(t["target"].get<std::string>() + "::", 0), 0u)
+                << t.dump();
+        }
+    }
+}
+
+TEST_F(RunnerProgram, ASystemFontLabelHasNoFontFile) {
+    // In French the cleaning level's panel words are "Arial" labels; in English TrueType.
+    const std::string s = script("words.json", R"([{"at": 0.5, "dump": "d.json"}])");
+    for (const char* lang : {"fr_FR.UTF-8", "en_US.UTF-8"}) {
+        Result r = program(kAssets + "LC_ALL=" + lang + " " + BRISELLA_HEADLESS + " --seed 1 --scene cleaning --script " +
+                           s + " --out " + _dir + "/" + lang + " 2>&1");
+        ASSERT_EQ(r.code, 0) << r.output;
+        const nlohmann::json d = nlohmann::json::parse(enginetest::readFile(_dir + "/" + lang + "/d.json"));
+        int system = 0, trueType = 0;
+        forEachNode(d["nodes"], [&](const nlohmann::json& n) {
+            if (n["type"] != "Label") return;
+            if (n.contains("systemFont")) {
+                ++system;
+                EXPECT_TRUE(n["font"].is_null()) << n.dump();
+                EXPECT_EQ(n["systemFont"], "Arial") << n.dump();
+                EXPECT_NE(n["systemFontFile"].get<std::string>().find(".ttf"), std::string::npos) << n.dump();
+            } else {
+                ++trueType;
+                EXPECT_TRUE(n["font"].is_string()) << n.dump();
+            }
+        });
+        if (std::string(lang) == "fr_FR.UTF-8") {
+            EXPECT_GT(system, 0) << d["nodes"].dump();
+        } else {
+            EXPECT_EQ(system, 0);
+            EXPECT_GT(trueType, 0);
+        }
+    }
+}
+
+TEST_F(RunnerProgram, TimersAreDueInGameTimeAndWaitInTheBackground) {
+    const std::string s = script("trip.json", R"([
+        {"at": 0.4, "dump": "before.json"},
+        {"at": 0.5, "background": true},
+        {"at": 1.0, "dump": "away.json"},
+        {"at": 3.0, "foreground": true},
+        {"at": 3.5, "dump": "back.json"}
+    ])");
+    Result r = runner("--seed 1 --scene main --script " + s + " --out " + _dir);
+    ASSERT_EQ(r.code, 0) << r.output;
+    auto read = [&](const char* name) { return nlohmann::json::parse(enginetest::readFile(_dir + "/" + name)); };
+    const nlohmann::json before = read("before.json"), away = read("away.json"), back = read("back.json");
+    ASSERT_FALSE(before["schedules"].empty());
+    for (const nlohmann::json& t : before["schedules"]) {
+        EXPECT_EQ(t["paused"], false) << t.dump();
+        EXPECT_GE(t["due"].get<double>(), 0.4) << t.dump();
+    }
+    // Nothing runs while the game is away: each timer says how long it still has to wait.
+    EXPECT_EQ(away["paused"], true);
+    ASSERT_EQ(away["schedules"].size(), before["schedules"].size());
+    for (size_t i = 0; i < away["schedules"].size(); ++i) {
+        const nlohmann::json& t = away["schedules"][i];
+        EXPECT_EQ(t["paused"], true) << t.dump();
+        EXPECT_FALSE(t.contains("due")) << t.dump();
+        EXPECT_NEAR(t["left"].get<double>(), before["schedules"][i]["due"].get<double>() - 0.5 + 1.0 / 60, 1e-4)
+            << t.dump();
+    }
+    // Back in the foreground, 2.5 s later in game time: what is due is still to come.
+    bool repeating = false;
+    for (const nlohmann::json& t : back["schedules"]) {
+        EXPECT_EQ(t["paused"], false) << t.dump();
+        EXPECT_GT(t["due"].get<double>(), 3.5) << t.dump();
+        if (t["callback"] == "MainScreen::randomAnimaton") {
+            repeating = true;
+            EXPECT_LE(t["due"].get<double>(), 3.5 + t["interval"].get<double>()) << t.dump();
+        }
+    }
+    EXPECT_TRUE(repeating) << back["schedules"].dump();
+}
+
+TEST_F(RunnerProgram, ACancelledTouchPutsTheCleaningToolBack) {
+    const std::string s = script("cancel.json", R"([
+        {"at": 1.0, "touch": "down", "x": 296, "y": 75, "note": "the gloves' hint"},
+        {"at": 1.1, "touch": "move", "x": 400, "y": 200},
+        {"at": 1.2, "dump": "held.json"},
+        {"at": 1.3, "touch": "cancel"},
+        {"at": 1.4, "dump": "after.json"}
+    ])");
+    Result r = runner("--seed 1 --scene cleaning --script " + s + " --out " + _dir);
+    ASSERT_EQ(r.code, 0) << r.output;
+    auto menuShown = [&](const char* name) {
+        int shown = -1;
+        forEachNode(nlohmann::json::parse(enginetest::readFile(_dir + "/" + name))["nodes"],
+                    [&](const nlohmann::json& n) {
+                        if (n.value("texture", nlohmann::json()) == "setting_menu.png") shown = n["visible"];
+                    });
+        return shown;
+    };
+    EXPECT_EQ(menuShown("held.json"), 0) << "hidden while the tool is held";
+    EXPECT_EQ(menuShown("after.json"), 1) << "back once the touch is taken away";
+}
+
 TEST_F(RunnerProgram, TheWindowChecksItsNumbersAndNeedsADisplay) {
     Result bad = window("--frames abc");
     EXPECT_EQ(bad.code, 2) << bad.output;
@@ -141,6 +282,21 @@ TEST_F(RunnerProgram, TheWindowPlaysAndEndsCleanly) {
     Result r = window("--frames 20 --mute --size 640x480 --scene main --data " + _dir + "/data");
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_TRUE(std::filesystem::exists(_dir + "/data/settings.json")) << "settings flushed at the end";
+}
+
+TEST_F(RunnerProgram, TheWindowShowsThePlayerOnlyWarningsAndErrorsUnlessVerbose) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under xvfb-run)";
+    const std::string args = "--frames 30 --mute --scene main --data " + _dir + "/data";
+    Result quiet = window(args);
+    EXPECT_EQ(quiet.code, 0) << quiet.output;
+    EXPECT_EQ(quiet.output.find("D/"), std::string::npos) << quiet.output;
+    EXPECT_EQ(quiet.output.find("I/"), std::string::npos) << quiet.output;
+    Result verbose = window("--verbose " + args);
+    EXPECT_EQ(verbose.code, 0) << verbose.output;
+    EXPECT_NE(verbose.output.find("D/GoogleAnalyticsJni: "), std::string::npos) << verbose.output;
+    // A problem still shows: no sound device, without --verbose.
+    Result silent = window("--frames 30 --scene main --data " + _dir + "/data", "SDL_AUDIODRIVER=nosuchdriver");
+    EXPECT_NE(silent.output.find("W/audio: no sound device"), std::string::npos) << silent.output;
 }
 
 TEST_F(RunnerProgram, TheWindowSaysWhenEachStartupStepWasDone) {

@@ -35,6 +35,7 @@ TEST(RunnerScript, EveryBadScriptIsRefusedWithItsStepAndFault) {
         {"[{\"at\": 1, \"tap\": [1, 2], \"id\": -1}]", "step 0: \"id\" must be a whole number"},
         {"[{\"at\": 1, \"touch\": \"press\", \"x\": 1, \"y\": 2}]", "step 0: \"touch\" must be \"down\""},
         {"[{\"at\": 1, \"touch\": \"down\", \"x\": 1}]", "step 0: a touch needs numbers \"x\" and \"y\""},
+        {"[{\"at\": 1, \"touch\": \"cancel\", \"x\": 1}]", "step 0: a touch needs numbers \"x\" and \"y\""},
         {"[{\"at\": 1, \"drag\": [[1, 2]], \"over\": 1}]", "step 0: \"drag\" must be a list of at least two"},
         {"[{\"at\": 1, \"drag\": [[1, 2], [3]], \"over\": 1}]", "step 0: each point of \"drag\" must be [X, Y]"},
         {"[{\"at\": 1, \"drag\": [[1, 2], [3, 4]]}]", "step 0: a drag needs \"over\""},

@@ -199,7 +199,9 @@ TEST_F(RunnerTest, DumpsTellTheTimeFrameSceneAndTree) {
     EXPECT_EQ(b["audio"]["effectsVolume"], 0.0);
     EXPECT_EQ(b["audio"]["musicVolume"], 0.0);
     EXPECT_EQ(b["audio"]["calls"].back()["call"], "setBackgroundMusicVolume(0)");
-    EXPECT_EQ(b["schedules"][0]["paused"], false);
+    // The timer cannot run until the game comes back: paused, with the time it still has.
+    EXPECT_EQ(b["schedules"][0]["paused"], true);
+    EXPECT_NEAR(b["schedules"][0]["left"].get<double>(), 10.0 - 59.0 / 60, 1e-4);
 }
 
 TEST_F(RunnerTest, LabelsAndSkeletonsShowWhatTheyHold) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EngineTest.h"
+#include "ServerWindowSize.h"
 #include "GameWindow.h"
 #include "app/GameApp.h"
 #include "engine/audio/AudioPlayer.h"
@@ -155,6 +156,34 @@ TEST_F(WindowGame, F11SwitchesFullscreenAndTheGameNeverSeesIt) {
     EXPECT_TRUE(_keys.empty());
 }
 
+// With a window manager the window takes the screen; without one (the virtual display of
+// the tests has none) it keeps its size, though SDL says otherwise. Either way the game
+// is drawn over exactly the window, before and after each switch.
+TEST_F(WindowGame, AfterEachF11TheViewIsTheWindowsRealSize) {
+    SDL_Window* window = _game->window()->sdlWindow();
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        key(SDLK_F11);
+        frames(5);
+        const Size real = playtest::serverWindowSize(window);
+        if (real.width == 0) GTEST_SKIP() << "not an X11 display";
+        GLView* view = Director::getInstance()->getOpenGLView();
+        EXPECT_EQ(view->getFrameSize(), real);
+        EXPECT_EQ(_game->window()->drawableSize(), real);
+        EXPECT_EQ(view->getViewportRect(), Rect(0, 0, real.width, real.height));
+    }
+    EXPECT_TRUE(_game->isFullscreen()) << "three switches";
+}
+
+TEST_F(WindowGame, TheWindowsClassIsTheDesktopEntrysName) {
+    const std::string windowClass = playtest::serverWindowClass(_game->window()->sdlWindow());
+    if (windowClass.empty()) GTEST_SKIP() << "not an X11 display";
+    EXPECT_EQ(windowClass, std::string(host::kDesktopId));
+    const std::string entry = enginetest::readFile(BRISELLA_DESKTOP_ENTRY);
+    EXPECT_NE(entry.find("\nStartupWMClass=" + windowClass + "\n"), std::string::npos) << entry;
+    EXPECT_NE(std::string(BRISELLA_DESKTOP_ENTRY).find(windowClass + ".desktop"), std::string::npos);
+}
+
 TEST_F(WindowGame, LosingFocusOrMinimisingIsTheBackground) {
     // Straight to the game's event handling, not through the queue: the virtual display
     // sends focus events of its own when it likes, which would race with these.
@@ -178,11 +207,54 @@ TEST_F(WindowGame, LosingFocusOrMinimisingIsTheBackground) {
     EXPECT_EQ(AudioPlayer::getInstance()->getEffectsVolume(), 1.f);
 }
 
+TEST_F(WindowGame, LosingFocusCancelsWhatIsHeld) {
+    std::vector<int> cancelled;
+    auto* watch = EventListenerTouchOneByOne::create();
+    watch->onTouchBegan = [](Touch*, Event*) { return true; };
+    watch->onTouchCancelled = [&cancelled](Touch* t, Event*) { cancelled.push_back(t->getID()); };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(watch, -1);
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = windowId();
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 100;
+    e.button.y = 100;
+    _game->handleEvent(e);
+    SDL_Event finger{};
+    finger.type = SDL_FINGERDOWN;
+    finger.tfinger.fingerId = 3;
+    finger.tfinger.x = finger.tfinger.y = 0.5f;
+    _game->handleEvent(finger);
+    frames(1);
+    SDL_Event lost{};
+    lost.type = SDL_WINDOWEVENT;
+    lost.window.windowID = windowId();
+    lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    _game->handleEvent(lost);
+    frames(1);
+    EXPECT_EQ(cancelled, (std::vector<int>{0, 4})) << "the mouse and the finger";
+    // The release that comes later, elsewhere, is of no touch any more.
+    e.type = SDL_MOUSEBUTTONUP;
+    _game->handleEvent(e);
+    frames(1);
+    EXPECT_EQ(cancelled.size(), 2u);
+    Director::getInstance()->getEventDispatcher()->removeEventListener(watch);
+}
+
 TEST_F(WindowGame, CtrlQEndsTheGameWithTheSettingsOnDisk) {
     SettingsStore::getInstance().setIntegerForKey("WindowTest", 41);
     key(SDLK_q, KMOD_LCTRL);
     EXPECT_FALSE(_game->frame(1.0f / 60.0f));
     EXPECT_TRUE(_keys.empty());
+    _game.reset();
+    EXPECT_NE(enginetest::readFile(_dir + "/settings.json").find("\"WindowTest\""), std::string::npos);
+}
+
+TEST_F(WindowGame, WhenTheGameEndsItselfTheWindowEndsWithTheSettingsOnDisk) {
+    SettingsStore::getInstance().setIntegerForKey("WindowTest", 42);
+    EXPECT_TRUE(_game->frame(1.0f / 60.0f));
+    Director::getInstance()->end();
+    EXPECT_FALSE(_game->frame(1.0f / 60.0f));
     _game.reset();
     EXPECT_NE(enginetest::readFile(_dir + "/settings.json").find("\"WindowTest\""), std::string::npos);
 }

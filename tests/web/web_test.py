@@ -295,6 +295,31 @@ class Playing(PageTest):
         self.assertEqual(by_id(second), [("began", 800, 520), ("moved", 800, 550), ("ended", 800, 550)])
         self.assertEqual(by_id(mouse), [("began", 600, 450), ("ended", 600, 450)])
 
+    def test_a_cancelled_touch_ends_where_it_was_and_nothing_asks_to_cancel_what_cannot_be(self):
+        self.open("hidden")
+        self.wait_panel_up()
+        self.wait_seconds_of_game(0.5)
+        self.browser.evaluate("Module._brisella_web_watch_touches()")
+        # Counts the page's calls of preventDefault on events that refuse it (Chrome logs an
+        # error for each).
+        self.browser.evaluate(
+            "window.refused = 0; (function(orig) { Event.prototype.preventDefault = function() {"
+            " if (!this.cancelable) window.refused++; return orig.call(this); }; })"
+            "(Event.prototype.preventDefault)")
+        a = to_page((300, 500))
+        self.browser.touch("touchStart", [(a[0], a[1], 5)])
+        self.browser.touch("touchMove", [(a[0] + 40, a[1], 5)])
+        self.browser.touch("touchCancel", [])
+        import json
+        log = []
+        deadline = time.monotonic() + 5
+        while len(log) < 3 and time.monotonic() < deadline:
+            log = json.loads(self.browser.evaluate("UTF8ToString(Module._brisella_web_touch_log())"))
+            time.sleep(0.05)
+        self.assertEqual([(e[1], e[2], e[3]) for e in log],
+                         [("began", 300, 500), ("moved", 340, 500), ("cancelled", 340, 500)])
+        self.assertEqual(self.browser.evaluate("window.refused"), 0)
+
     def test_mouse_click_on_the_menu_button_leads_to_the_main_screen(self):
         self.open("hidden")
         s = self.wait_state(lambda s: s["scene"] == "hidden")

@@ -32,6 +32,14 @@ Vec2 toCanvasPixels(const std::string& selector, long x, long y) {
     return Vec2(float(x) * sx, float(y) * sy);
 }
 
+// Whether the event being handled is known not to be cancelable (a touchcancel, or a
+// touchmove the browser already scrolls with): a handler that returns true asks for
+// preventDefault, which such an event refuses with an error line in the console.
+EM_JS(int, web_event_not_cancelable, (), {
+    var e = typeof window !== 'undefined' ? window.event : undefined;
+    return e && e.cancelable === false ? 1 : 0;
+});
+
 } // namespace
 
 // The back gesture of a page: one history entry of our own is kept on top, and going
@@ -133,7 +141,8 @@ void WebCanvas::installInput() {
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, mouse);
 
     // Handled touches are not turned into mouse events by the browser (the callbacks
-    // return true), so a finger is never counted twice.
+    // return true, for the events that can be cancelled), so a finger is never counted
+    // twice. A touchcancel ends the touch where it last was.
     auto touch = [](int type, const EmscriptenTouchEvent* e, void*) -> EM_BOOL {
         WebCanvas* c = g_canvas;
         if (!c) return false;
@@ -148,7 +157,7 @@ void WebCanvas::installInput() {
             else if (type == EMSCRIPTEN_EVENT_TOUCHEND) d->handleTouchEnd(id, p);
             else d->handleTouchCancel(id, p);
         }
-        return true;
+        return type != EMSCRIPTEN_EVENT_TOUCHCANCEL && !web_event_not_cancelable();
     };
     emscripten_set_touchstart_callback(target, nullptr, true, touch);
     emscripten_set_touchmove_callback(target, nullptr, true, touch);
