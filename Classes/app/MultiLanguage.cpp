@@ -46,6 +46,18 @@ void chooseLanguageAtLaunch() {
         LanguageID = getCurrentLanguageID();
 }
 
+namespace {
+
+// The usable text at index of a key's array: a non-empty string, or null.
+const std::string* textAt(const engine::ValueVector& list, int index) {
+    if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;
+    const engine::Value& v = list[static_cast<size_t>(index)];
+    if (v.getType() != engine::Value::Type::String || v.asStringRef().empty()) return nullptr;
+    return &v.asStringRef();
+}
+
+} // namespace
+
 const char* KivMultiLanguageString(const char* key) {
     chooseLanguageAtLaunch();
     if (!key) return keptCopy("");
@@ -53,9 +65,9 @@ const char* KivMultiLanguageString(const char* key) {
         const engine::Value* texts = towerPositions->objectForKey(key);
         if (texts && texts->getType() == engine::Value::Type::Vector) {
             const auto& list = texts->asValueVector();
-            if (list.size() > static_cast<size_t>(kEnglish) &&
-                list[kEnglish].getType() == engine::Value::Type::String)
-                return list[kEnglish].asStringRef().c_str();
+            // The child's language; English where a translation is missing or empty.
+            for (int index : {LanguageID, kEnglish})
+                if (const std::string* text = textAt(list, index)) return text->c_str();
         }
     }
     return keptCopy(key);

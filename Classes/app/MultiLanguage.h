@@ -12,9 +12,10 @@ int languageIndexForCode(const std::string& code);
 int getCurrentLanguageID();
 
 // The text for an English key. Every call first refreshes LanguageID (device language,
-// or the stored choice when the player picked one) and returns the English entry (index
-// 13) of the key's array. A missing key, or an array with fewer than 14 texts, gives the
-// key itself. The text lives as long as the process.
+// or the stored choice when the player picked one) and returns the entry of that index in
+// the key's array; where that entry is missing, empty or not a text, the English entry
+// (index 13). A missing key, or no usable English entry either, gives the key itself. The
+// text lives as long as the process.
 const char* KivMultiLanguageString(const char* key);
 
 // Launch's language step: LanguageID from the stored choice or the device.
