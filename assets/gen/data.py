@@ -96,9 +96,10 @@ STRINGS = {
     "Take the": {
         ZH: "拿起", FR: "Prends le", DE: "Nimm den", ES: "Toma el", RU: "Возьми",
         KO: "집어요", JA: "とって", NL: "Pak de", AR: "خذ", HI: "लो"},
+    # Short words: the room between the hand and the rubbish is narrow.
     "to collect": {
-        ZH: "来收集", FR: "pour ramasser", DE: "um aufzusammeln", ES: "para recoger",
-        RU: "чтобы собрать", KO: "모아요", JA: "あつめて", NL: "om op te rapen", AR: "لتجمع",
+        ZH: "来收集", FR: "et ramasse", DE: "und sammle", ES: "y recoge",
+        RU: "и собери", KO: "모아요", JA: "あつめて", NL: "en raap", AR: "لتجمع",
         HI: "इकट्ठा करो"},
     "and put them into the": {
         ZH: "然后放进", FR: "et mets-les dans la", DE: "und wirf ihn in den",
@@ -106,13 +107,30 @@ STRINGS = {
         NL: "en stop ze in de", AR: "وضعها في", HI: "और उन्हें डालो"},
     "and clean the": {
         ZH: "然后清洁", FR: "et nettoie le", DE: "und putze den", ES: "y limpia el",
-        RU: "и почисти", KO: "그리고 닦아요", JA: "そして きれいに", NL: "en maak schoon de",
+        RU: "и почисти", KO: "그리고 닦아요", JA: "そして きれいに", NL: "en poets de",
         AR: "ونظّف", HI: "और साफ़ करो"},
     "You did a wonderful job!!": {
         ZH: "你做得太棒了！！", FR: "Tu as fait un travail merveilleux !!",
         DE: "Das hast du wunderbar gemacht!!", ES: "¡¡Hiciste un trabajo maravilloso!!",
         RU: "Ты отлично справилась!!", KO: "정말 잘했어요!!", JA: "よくできました！！",
         NL: "Dat heb je geweldig gedaan!!", AR: "لقد قمت بعمل رائع!!", HI: "तुमने बहुत अच्छा काम किया!!"},
+    # The questions of the quit and start-over popup.
+    "Are you sure you want to quit?": {
+        ZH: "你确定要退出吗？", FR: "Veux-tu vraiment quitter ?", DE: "Willst du wirklich aufhören?",
+        ES: "¿Seguro que quieres salir?", RU: "Ты точно хочешь выйти?", KO: "정말 그만할까요?",
+        JA: "ほんとうに やめる？", NL: "Wil je echt stoppen?", AR: "هل تريد الخروج حقًا؟",
+        HI: "क्या तुम सच में जाना चाहते हो?"},
+    "Are you sure to start over? All changes will be Lost": {
+        ZH: "确定要重新开始吗？所有的改变都会消失",
+        FR: "Tout recommencer ? Tous les changements seront perdus",
+        DE: "Wirklich neu anfangen? Alle Änderungen gehen verloren",
+        ES: "¿Empezar de nuevo? Se perderán todos los cambios",
+        RU: "Начать сначала? Все изменения пропадут",
+        KO: "처음부터 다시 할까요? 바꾼 것이 모두 사라져요",
+        JA: "さいしょから やりなおす？ かえたものは ぜんぶ きえます",
+        NL: "Opnieuw beginnen? Alle wijzigingen gaan verloren",
+        AR: "هل تريد البدء من جديد؟ ستضيع كل التغييرات",
+        HI: "क्या फिर से शुरू करें? सारे बदलाव मिट जाएँगे"},
 }
 
 
