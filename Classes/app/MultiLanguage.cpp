@@ -36,6 +36,20 @@ int languageIndexForCode(const std::string& code) {
     return kEnglish;
 }
 
+const char* languageCodeForIndex(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= kLanguageCodes.size()) return nullptr;
+    return kLanguageCodes[static_cast<size_t>(index)].data();
+}
+
+std::string languageCodeList() {
+    std::string out;
+    for (std::string_view code : kLanguageCodes) {
+        if (!out.empty()) out += ", ";
+        out += code;
+    }
+    return out;
+}
+
 int getCurrentLanguageID() { return languageIndexForCode(engine::Application::deviceLanguageCode()); }
 
 void chooseLanguageAtLaunch() {

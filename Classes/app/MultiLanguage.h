@@ -7,6 +7,10 @@
 // Index of a lower-case two-letter language code in the game's table; 13 (English) for a
 // code the table does not know.
 int languageIndexForCode(const std::string& code);
+// The code of a language index ("fr" for 19); null for an index outside the table.
+const char* languageCodeForIndex(int index);
+// Every code of the table, comma-separated, for messages.
+std::string languageCodeList();
 
 // The device's language index (the code comes from the application base).
 int getCurrentLanguageID();

@@ -66,8 +66,10 @@ EM_JS(char*, web_first_scene, (), {
     return p;
 });
 
+// ?lang=CODE, else the browser's first language; its tag ("fr-FR") is cut to the language.
 EM_JS(char*, web_language, (), {
-    var code = ((navigator.languages && navigator.languages[0]) || navigator.language || "en").toLowerCase();
+    var code = new URLSearchParams(location.search).get("lang") ||
+               (navigator.languages && navigator.languages[0]) || navigator.language || "en";
     var n = lengthBytesUTF8(code) + 1;
     var p = _malloc(n);
     stringToUTF8(code, p, n);
@@ -223,7 +225,7 @@ int main() {
     files.setSearchPaths({"/assets"});
     files.setWritablePath("/persist");
 
-    std::string language = takeString(web_language());
+    std::string language = Application::languageCodeOfLocale(takeString(web_language()).c_str());
     Application::setLanguageCodeProvider([language] { return language; });
 
     engineAppInit();

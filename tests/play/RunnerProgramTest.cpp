@@ -66,6 +66,9 @@ TEST_F(RunnerProgram, BadArgumentsAndScriptsAreRefusedBeforeTheGameStarts) {
         {"--size 1024", "--size needs WIDTHxHEIGHT"},
         {"--size 0x768", "--size needs WIDTHxHEIGHT"},
         {"--scene attic", "no scene \"attic\"; there are splash, main, hidden"},
+        {"--language xx", "no language \"xx\"; the codes are ad, af, ar"},
+        {"--language FR", "no language \"FR\""},
+        {"--language", "--language needs a value"},
         {"--random 1,,2", "--random needs comma-separated whole numbers"},
         {"--random 4294967296", "--random needs comma-separated whole numbers"},
         {"--seed one", "--seed needs a whole number"},
@@ -128,6 +131,7 @@ TEST_F(RunnerProgram, TheWindowChecksItsNumbersAndNeedsADisplay) {
     EXPECT_NE(bad.output.find("--frames needs a whole number from 1, not \"abc\""), std::string::npos) << bad.output;
     EXPECT_EQ(window("--size big").code, 2);
     EXPECT_EQ(window("--scene attic").code, 2);
+    EXPECT_EQ(window("--language fr_FR").code, 2);
     EXPECT_EQ(window("--help").code, 0);
 
     Result none = window("--frames 5", "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11");
