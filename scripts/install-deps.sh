@@ -19,6 +19,7 @@ PACKAGES=(
   libharfbuzz-dev libfribidi-dev
   python3-gi python3-gi-cairo gir1.2-pango-1.0 python3-fonttools
   fonts-noto-core fonts-noto-cjk festival festvox-us-slt-hts
+  festvox-ru espeak-ng-data
   dpkg-dev desktop-file-utils appstream
   time valgrind
 )

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/Globals.h"
+#include "engine/audio/AudioPlayer.h"
 #include "engine/base/Value.h"
 #include "engine/platform/Application.h"
 #include "engine/storage/SettingsStore.h"
@@ -85,4 +86,11 @@ const char* KivMultiLanguageString(const char* key) {
         }
     }
     return keptCopy(key);
+}
+
+void installLanguageVoices() {
+    engine::AudioPlayer::setLanguageFolderProvider([] {
+        const char* code = LanguageID == kEnglish ? nullptr : languageCodeForIndex(LanguageID);
+        return std::string(code ? code : "");
+    });
 }

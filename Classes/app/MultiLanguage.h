@@ -24,3 +24,8 @@ const char* KivMultiLanguageString(const char* key);
 
 // Launch's language step: LanguageID from the stored choice or the device.
 void chooseLanguageAtLaunch();
+
+// Sounds are looked for in the folder of the current language first (fr/ for French), then
+// as named: the player asks LanguageID at each call, so every voice follows the
+// language the texts are shown in. English has no folder: its voices are the pack's own.
+void installLanguageVoices();
