@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/GameApp.h"
+#include "app/Globals.h"
 #include "app/SceneTable.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/FileUtils.h"
@@ -148,7 +149,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brisella_web_state() {
     Node* layer = runningLayer();
     out = "{\"scene\":\"" + runningSceneName() + "\",\"frames\":" + std::to_string(d->getTotalFrames()) +
           ",\"paused\":" + (d->isPaused() ? "true" : "false") +
-          ",\"children\":" + std::to_string(layer ? layer->getChildrenCount() : 0);
+          ",\"children\":" + std::to_string(layer ? layer->getChildrenCount() : 0) +
+          ",\"language\":" + std::to_string(LanguageID);
     if (auto* hidden = dynamic_cast<HiddenView*>(layer)) {
         out += ",\"found\":" + std::to_string(hidden->getFoundCount());
         std::string objects, slots;
