@@ -38,6 +38,12 @@ def _voice(code, table):
     if "festival" in v:
         out["festival"] = v["festival"]
         out["stretch"] = float(v.get("stretch", 1.0))
+    # A festival voice of a man would give the girls a man's voice a little higher: their
+    # lines may come from espeak-ng's female voice instead.
+    out["girls"] = v.get("girls", "")
+    if out["girls"] not in ("", "espeak-ng"):
+        raise translations.TableError("languages/%s.txt [voice]: girls = %s; only espeak-ng may be"
+                                      " given" % (code, out["girls"]))
     return out
 
 
@@ -81,6 +87,8 @@ def manifest(engine_of):
         out[code] = {}
         for name, words in lines.items():
             entry = {"words": words, "voice": engine_of[code]}
+            if name in GIRL_FILES and VOICES[code]["girls"]:
+                entry["voice"] = VOICES[code]["girls"]
             if code in SAID:
                 entry["said"] = SAID[code][name]
             out[code][name] = entry
@@ -130,8 +138,11 @@ def make(out, tools, spec):
     tmp = tempfile.mkdtemp(prefix="brisella-voice-%s-" % code)
     try:
         wav = os.path.join(tmp, "out.wav")
-        speak(tools, code, tools["language_voices"][code], SAID.get(code, LINES[code])[name],
-              GIRL_FILES.get(name, "narrator"), tmp, wav)
+        speaker = GIRL_FILES.get(name, "narrator")
+        engine = tools["language_voices"][code]
+        if speaker in GIRLS and VOICES[code]["girls"]:
+            engine = VOICES[code]["girls"]
+        speak(tools, code, engine, SAID.get(code, LINES[code])[name], speaker, tmp, wav)
         sounds.loud_voice(tools, wav, tmp, os.path.join(folder, name))
     finally:
         shutil.rmtree(tmp)
