@@ -53,6 +53,11 @@ protected:
         Application::setLanguageCodeProvider(nullptr);
         GameTest::TearDown();
     }
+    // As in a new process, once the last scene's nodes are gone: no data, no records.
+    static void freshSkeletonCache() {
+        clearSkeletonCacheForTests();
+        resetSkeletonCacheRecords();
+    }
     static void speak(const Language& l) {
         std::string code = l.code;
         Application::setLanguageCodeProvider([code] { return code; });
@@ -147,7 +152,7 @@ TEST_F(LanguageLabelsTest, EveryLabelOfEveryScreenFitsInEveryLanguage) {
         int labels = 0;
         for (const Screen& s : screens()) {
             restartGame(HeadlessHost::Options{});
-            resetSkeletonCacheRecords();
+            freshSkeletonCache();
             s.open();
             EXPECT_EQ(LanguageID, lang.index) << s.name;
             labels += checkLabels(lang, s.name);
@@ -164,7 +169,7 @@ TEST_F(LanguageLabelsTest, PicturesOfEachLanguagesInstructionsAndWellDoneLayer) 
         SCOPED_TRACE(lang.code);
         speak(lang);
         if (!restartDrawing()) GTEST_SKIP() << "no EGL context on this machine: no pictures";
-        resetSkeletonCacheRecords();
+        freshSkeletonCache();
         auto* level = static_cast<CleaningView*>(run(CleaningView::createScene(), 0.1));
         const int strip = 130; // the panel's height with its girl's head
         const int top = 768 - 150;
