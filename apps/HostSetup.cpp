@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "app/MultiLanguage.h"
 #include "app/SceneTable.h"
 #include "engine/base/FileUtils.h"
+#include "engine/platform/Application.h"
 
 namespace fs = std::filesystem;
 
@@ -70,6 +72,13 @@ bool useAssets(const char* argv0, const char* program) {
 std::string findJavaJar() {
     if (const char* env = std::getenv("BRISELLA_JAVA_JAR"); env && *env) return env;
     return findInstalledOrBuilt(programPath(nullptr), "brisella-java.jar", "java/brisella-java.jar").string();
+}
+
+bool useLanguage(const std::string& code) {
+    const char* known = languageCodeForIndex(languageIndexForCode(code));
+    if (!known || code != known) return false;
+    engine::Application::setLanguageCodeProvider([code] { return code; });
+    return true;
 }
 
 bool sceneExists(const std::string& name) {

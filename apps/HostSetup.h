@@ -28,6 +28,11 @@ std::string findJavaJar();
 // A scene of the game's table of scenes by that name (--scene NAME).
 bool sceneExists(const std::string& name);
 
+// --language CODE: the game takes CODE, one of its table of language codes, for the
+// device's language (a language the player chose in the game still wins, as on a phone).
+// False, changing nothing, for a code the table does not have.
+bool useLanguage(const std::string& code);
+
 // Whole numbers in [min, max], decimal, nothing else in the text ("12", not "12x" or "").
 std::optional<long long> parseInteger(const std::string& text, long long min, long long max);
 // Non-negative seconds, a finite decimal number ("2", "0.5").

@@ -184,6 +184,7 @@ json audioJson() {
     MusicState m = player->music();
     json music = json::object();
     music["file"] = m.loaded ? json(m.file) : json(nullptr);
+    music["path"] = m.loaded ? json(relativeToSearchPaths(m.fullPath)) : json(nullptr);
     music["loop"] = m.loop;
     music["playing"] = m.loaded && !m.paused;
     music["paused"] = m.paused;
@@ -196,6 +197,7 @@ json audioJson() {
         json fx = json::object();
         fx["id"] = e.id;
         fx["file"] = e.file;
+        fx["path"] = relativeToSearchPaths(e.fullPath);
         fx["loop"] = e.loop;
         fx["paused"] = e.paused;
         fx["start"] = round6(e.startTime);
@@ -207,6 +209,8 @@ json audioJson() {
         json call = json::object();
         call["time"] = round6(c.time);
         call["call"] = c.text;
+        // Where a named file was found: its language's recording or the pack's own.
+        if (!c.file.empty()) call["path"] = c.path.empty() ? json(nullptr) : json(relativeToSearchPaths(c.path));
         calls.push_back(call);
     }
     a["calls"] = calls;

@@ -12,6 +12,7 @@
 #include "HostSetup.h"
 #include "Runner.h"
 #include "RunnerScript.h"
+#include "app/MultiLanguage.h"
 #include "app/SceneTable.h"
 
 namespace {
@@ -27,6 +28,8 @@ void usage(FILE* to) {
                  "  --gl              draw through EGL (needed for shots)\n"
                  "  --size WxH        the window's size in pixels (default 1024x768)\n"
                  "  --scene NAME      open that scene after launch: %s\n"
+                 "  --language CODE   play in that language, as if the device were set to it (fr, zh, ...;\n"
+                 "                    a language chosen in the game, kept in --data, still wins)\n"
                  "  --data DIR        keep the settings in DIR (default: a fresh temporary folder)\n"
                  "  --out DIR         where relative shot and dump names go (default: .)\n"
                  "  --random LIST     comma-separated 32-bit values the random source returns first\n"
@@ -75,7 +78,7 @@ int main(int argc, char** argv) {
         } else if (a == "--verbose") {
             o.verbose = true;
         } else if (a == "--script" || a == "--until" || a == "--frames" || a == "--size" || a == "--scene" ||
-                   a == "--data" || a == "--out" || a == "--random" || a == "--seed") {
+                   a == "--data" || a == "--out" || a == "--random" || a == "--seed" || a == "--language") {
             if (i + 1 >= argc) return badArguments(a + " needs a value");
             const std::string v = argv[++i];
             if (a == "--script") {
@@ -93,6 +96,9 @@ int main(int argc, char** argv) {
             } else if (a == "--scene") {
                 if (!host::sceneExists(v)) return badArguments("no scene \"" + v + "\"; there are " + sceneNames());
                 scene = v;
+            } else if (a == "--language") {
+                if (!host::useLanguage(v))
+                    return badArguments("no language \"" + v + "\"; the codes are " + languageCodeList());
             } else if (a == "--data") {
                 o.data = v;
             } else if (a == "--out") {

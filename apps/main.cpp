@@ -5,6 +5,7 @@
 
 #include "GameWindow.h"
 #include "HostSetup.h"
+#include "app/MultiLanguage.h"
 #include "app/SceneTable.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -19,6 +20,8 @@ void usage(FILE* to) {
                  "  --mute          no sound\n"
                  "  --data DIR      keep the settings in DIR (default: ~/.local/share/brisella)\n"
                  "  --scene NAME    open that scene after launch: %s\n"
+                 "  --language CODE play in that language, as if the device were set to it (fr, zh, ...;\n"
+                 "                  a language chosen in the game still wins)\n"
                  "  --frames N      end after N frames (for checking a build)\n"
                  "  --startup-times say on stderr when the window, the renderer, the launch, the first\n"
                  "                  frame and the sound device were ready (for bench/startup.sh)\n"
@@ -55,7 +58,8 @@ int main(int argc, char** argv) {
             options.startupTimes = true;
         } else if (a == "--verbose") {
             verbose = true;
-        } else if (a == "--size" || a == "--data" || a == "--scene" || a == "--frames") {
+        } else if (a == "--size" || a == "--data" || a == "--scene" || a == "--frames" ||
+                   a == "--language") {
             if (!hasValue) return badArguments(a + " needs a value");
             const std::string v = argv[++i];
             if (a == "--size") {
@@ -67,6 +71,9 @@ int main(int argc, char** argv) {
             } else if (a == "--scene") {
                 if (!host::sceneExists(v)) return badArguments("no scene \"" + v + "\"; there are " + sceneNames());
                 options.scene = v;
+            } else if (a == "--language") {
+                if (!host::useLanguage(v))
+                    return badArguments("no language \"" + v + "\"; the codes are " + languageCodeList());
             } else {
                 auto n = host::parseInteger(v, 1, 100000000);
                 if (!n) return badArguments("--frames needs a whole number from 1, not \"" + v + "\"");

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Generates Brisella's whole asset pack from the descriptions in gen/.
 
-The pack is a flat folder: the game looks files up by bare name. The output depends only on
+The pack is a flat folder: the game looks files up by bare name. The only folders are the
+other languages' voices ("fr/AMAZING .mp3"), which the audio layer finds before the English
+ones. The output depends only on
 these sources, the installed tools and the installed fonts, so two builds give the same bytes.
 """
 import argparse
@@ -15,7 +17,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from gen import common, data, fonts, preview, room, skeletons, sounds, things, ui  # noqa: E402
+from gen import common, data, fonts, language_voices, preview, room, skeletons, sounds, things, ui  # noqa: E402,E501
 
 
 class Pictures(list):
@@ -69,6 +71,8 @@ def group_fonts(out, opts):
 
 def sound_job(args):
     out, tools, spec = args
+    if spec[0] in language_voices.LINES:
+        return language_voices.make(out, tools, spec)
     return sounds.make(out, tools, spec)
 
 
@@ -98,7 +102,7 @@ def png_size(path):
     return struct.unpack(">II", head[16:24])
 
 
-def write_manifest(out, bleed, voice):
+def write_manifest(out, bleed, voice, language_engines):
     pictures = {}
     for name in sorted(os.listdir(out)):
         if name.endswith(".png"):
@@ -106,10 +110,13 @@ def write_manifest(out, bleed, voice):
             pictures[name] = {"width": w, "height": h}
             if name in bleed:
                 pictures[name]["bleed"] = bleed[name]
-    files = sorted(n for n in os.listdir(out) if n != "manifest.json")
+    files = sorted(n for n in os.listdir(out)
+                   if n != "manifest.json" and os.path.isfile(os.path.join(out, n)))
     # The words of every voice and the voice that said them, for the pack's check.
     voices = {name: {"words": words, "voice": voice} for name, words in sounds.voices().items()}
-    manifest = {"pictures": pictures, "files": files, "voices": voices}
+    languages = language_voices.manifest(language_engines)
+    manifest = {"pictures": pictures, "files": files, "voices": voices,
+                "languageVoices": languages}
     with open(os.path.join(out, "manifest.json"), "w", encoding="utf-8") as f:
         json.dump(manifest, f, indent=1, sort_keys=True, ensure_ascii=False)
         f.write("\n")
@@ -146,10 +153,17 @@ def main():
         print("assets: festival or its voice festvox-us-slt-hts is missing; voices from espeak-ng",
               flush=True)
 
+    # The other languages: festival's voice where Debian has one for the language.
+    tools["language_voices"] = language_voices.engines(tools)
+    for code, v in sorted(language_voices.VOICES.items()):
+        if "festival" in v and tools["language_voices"][code] != "festival":
+            print("assets: festival's %s is missing; the %s voices from espeak-ng"
+                  % (v["festival"], code), flush=True)
+
     jobs = max(1, opts.jobs)
     ctx = multiprocessing.get_context("fork")
     with ctx.Pool(jobs) as pool:
-        sound_specs = sounds.catalogue()
+        sound_specs = sounds.catalogue() + language_voices.catalogue()
         sound_result = pool.imap_unordered(sound_job, [(out, tools, s) for s in sound_specs])
         bleed, problems = {}, []
         for index, label, names, dt in pool.imap_unordered(
@@ -171,7 +185,7 @@ def main():
         print("assets: %d picture(s) clipped at their edges" % len(problems), file=sys.stderr)
         sys.exit(1)
 
-    count = write_manifest(out, bleed, tools["voice"])
+    count = write_manifest(out, bleed, tools["voice"], tools["language_voices"])
     print("assets: manifest.json lists %d pictures" % count, flush=True)
     if opts.contact_sheet:
         preview.contact_sheet(out, opts.contact_sheet)
@@ -179,7 +193,7 @@ def main():
     if opts.room_preview:
         preview.room_preview(out, opts.room_preview)
         print("assets: room preview %s" % os.path.basename(opts.room_preview), flush=True)
-    total = len(os.listdir(out))
+    total = sum(len(files) for _, _, files in os.walk(out))
     print("assets: %d files in %.1f s" % (total, time.time() - t0), flush=True)
     if opts.stamp:
         with open(opts.stamp, "w") as f:

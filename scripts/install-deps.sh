@@ -19,6 +19,8 @@ PLAY_PACKAGES=(
   espeak-ng sox libsox-fmt-mp3 lame festival festvox-us-slt-hts
   fonts-liberation2 fonts-dejavu-core fonts-liberation
   fonts-noto-core fonts-noto-cjk
+  # The voices of the other languages: festival's Russian voice and espeak-ng's data.
+  festvox-ru espeak-ng-data
 )
 
 # What testing adds: the test and benchmark libraries, a virtual display for the window

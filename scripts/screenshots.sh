@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Makes the README's pictures of the game with the headless runner: the main screen, the
 # cleaning level halfway through and its well-done layer, played by the whole-loop script
-# (scripts/make-loop-script.py). Writes docs/screenshots/{main,level,well-done}.png, drawn
-# at 1024x768 and scaled down to 640x480 to keep them small. Builds first when the runner
-# is missing.
+# (scripts/make-loop-script.py), and the cleaning level once more in French. Writes
+# docs/screenshots/{main,level,well-done,level-fr}.png, drawn at 1024x768 and scaled down to
+# 640x480 to keep them small. Builds first when the runner is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runner=build/apps/brisella-headless
@@ -17,11 +17,17 @@ if ! "$runner" --gl --seed 1 --data "$work/data" --script "$work/pictures.json" 
   echo "screenshots: the runner reported a problem (above)" >&2
   exit 1
 fi
+mkdir -p "$work/fr"
+if ! "$runner" --gl --seed 1 --language fr --data "$work/data-fr" --script "$work/pictures.json" --out "$work/fr"; then
+  echo "screenshots: the runner reported a problem in French (above)" >&2
+  exit 1
+fi
+cp "$work/fr/level.png" "$work/level-fr.png"
 mkdir -p docs/screenshots
 # Debian's own Python has cairo (install-deps.sh installs it for the asset pack).
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
-"$python" - "$work" docs/screenshots main.png level.png well-done.png <<'EOF'
+"$python" - "$work" docs/screenshots main.png level.png well-done.png level-fr.png <<'EOF'
 import sys
 import cairo
 

@@ -23,8 +23,12 @@ std::function<Scene*()>& firstScene() {
 }
 } // namespace
 
-// Skeleton nodes made from files go through the game's cache from the start.
-GameApp::GameApp() { installSkeletonCache(); }
+// Skeleton nodes made from files go through the game's cache from the start, and voices
+// come in the game's language.
+GameApp::GameApp() {
+    installSkeletonCache();
+    installLanguageVoices();
+}
 GameApp::~GameApp() = default;
 
 void GameApp::setFirstScene(std::function<Scene*()> factory) { firstScene() = std::move(factory); }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/Globals.h"
+#include "engine/audio/AudioPlayer.h"
 #include "engine/base/Value.h"
 #include "engine/platform/Application.h"
 #include "engine/storage/SettingsStore.h"
@@ -36,6 +37,20 @@ int languageIndexForCode(const std::string& code) {
     return kEnglish;
 }
 
+const char* languageCodeForIndex(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= kLanguageCodes.size()) return nullptr;
+    return kLanguageCodes[static_cast<size_t>(index)].data();
+}
+
+std::string languageCodeList() {
+    std::string out;
+    for (std::string_view code : kLanguageCodes) {
+        if (!out.empty()) out += ", ";
+        out += code;
+    }
+    return out;
+}
+
 int getCurrentLanguageID() { return languageIndexForCode(engine::Application::deviceLanguageCode()); }
 
 void chooseLanguageAtLaunch() {
@@ -46,6 +61,18 @@ void chooseLanguageAtLaunch() {
         LanguageID = getCurrentLanguageID();
 }
 
+namespace {
+
+// The usable text at index of a key's array: a non-empty string, or null.
+const std::string* textAt(const engine::ValueVector& list, int index) {
+    if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;
+    const engine::Value& v = list[static_cast<size_t>(index)];
+    if (v.getType() != engine::Value::Type::String || v.asStringRef().empty()) return nullptr;
+    return &v.asStringRef();
+}
+
+} // namespace
+
 const char* KivMultiLanguageString(const char* key) {
     chooseLanguageAtLaunch();
     if (!key) return keptCopy("");
@@ -53,10 +80,17 @@ const char* KivMultiLanguageString(const char* key) {
         const engine::Value* texts = towerPositions->objectForKey(key);
         if (texts && texts->getType() == engine::Value::Type::Vector) {
             const auto& list = texts->asValueVector();
-            if (list.size() > static_cast<size_t>(kEnglish) &&
-                list[kEnglish].getType() == engine::Value::Type::String)
-                return list[kEnglish].asStringRef().c_str();
+            // The child's language; English where a translation is missing or empty.
+            for (int index : {LanguageID, kEnglish})
+                if (const std::string* text = textAt(list, index)) return text->c_str();
         }
     }
     return keptCopy(key);
+}
+
+void installLanguageVoices() {
+    engine::AudioPlayer::setLanguageFolderProvider([] {
+        const char* code = LanguageID == kEnglish ? nullptr : languageCodeForIndex(LanguageID);
+        return std::string(code ? code : "");
+    });
 }

@@ -80,6 +80,8 @@ const PanelWords kRubbishWords[3] = {
 const PanelWords kScrubWords[2] = {{"Take the", 63, 30, 200}, {"and clean the", 275, 30, 200}};
 const Vec2 kRubbishPictures[3] = {{133, 51}, {281, 57}, {507, 57}};
 const Vec2 kScrubPictures[2] = {{153, 51}, {447, 57}};
+// Units kept free between an instruction's words and its pictures.
+constexpr float kLabelGap = 3.f;
 
 const Vec2 kCarpetCorners[18] = {{229, 42},  {231, 97},  {326, 103}, {323, 43},  {376, 27},  {413, 73},
                                  {427, 122}, {509, 125}, {488, 69},  {488, 28},  {590, 28},  {597, 79},
@@ -247,9 +249,22 @@ void CleaningView::buildPanel(int task) {
             p.labels[i] = label;
             p.textImages[i] = createSprite(p.textPanel, look.textImages[i], pictures[i], 20);
         }
+        keepLabelsBetweenPictures(p, parts);
         makeCharacter(task);
     }
     if (look.toolImage) p.toolImage = createSprite(this, look.toolImage, kOffScreen, 50);
+}
+
+// A translation longer than the English words may be wider than the room that its fit width
+// leaves: each label then shrinks into the room between the picture before it (or the panel's
+// edge) and the picture after it, so that no word runs under a picture.
+void CleaningView::keepLabelsBetweenPictures(TaskPanel& p, int parts) {
+    const float panelWidth = p.textPanel->getContentSize().width;
+    for (int i = 0; i < parts; ++i) {
+        const float left = i > 0 && p.textImages[i - 1] ? p.textImages[i - 1]->getBoundingBox().getMaxX() : 0.f;
+        const float right = p.textImages[i] ? p.textImages[i]->getBoundingBox().getMinX() : panelWidth;
+        fitBetween(p.labels[i], left, right, kLabelGap);
+    }
 }
 
 void CleaningView::makeCharacter(int task) {

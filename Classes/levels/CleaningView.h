@@ -109,6 +109,7 @@ public:
 private:
     void buildPanels();
     void buildPanel(int task);
+    void keepLabelsBetweenPictures(TaskPanel& p, int parts);
     void makeCharacter(int task);
 
     bool isOtherFinger(const engine::Touch* touch) const;

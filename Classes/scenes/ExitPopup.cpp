@@ -1,6 +1,7 @@
 #include "scenes/ExitPopup.h"
 
 #include "app/Globals.h"
+#include "app/MultiLanguage.h"
 #include "app/demoClass.h"
 #include "engine/action/Action.h"
 #include "engine/audio/AudioPlayer.h"
@@ -62,12 +63,13 @@ bool ExitPopup::init() {
 
 void ExitPopup::createExitPopup_LandScape() {
     const float w = Director::getInstance()->getWinSize().width;
-    buildLayout("Are you sure you want to quit?", Vec2(w / 2, POSY * 610), 0.7f, 50, Vec2(POSX * 612, POSY * 190),
-                Vec2(POSX * 412, POSY * 190));
+    buildLayout(KivMultiLanguageString("Are you sure you want to quit?"), Vec2(w / 2, POSY * 610), 0.7f, 50,
+                Vec2(POSX * 612, POSY * 190), Vec2(POSX * 412, POSY * 190));
 }
 
 void ExitPopup::createExitPopup() {
-    buildLayout("Are you sure to start over? All changes will be Lost", Vec2(POSX * 384, POSY * 760), 1.0f, 0,
+    buildLayout(KivMultiLanguageString("Are you sure to start over? All changes will be Lost"),
+                Vec2(POSX * 384, POSY * 760), 1.0f, 0,
                 Vec2(POSX * 525, POSY * 230), Vec2(POSX * 225, POSY * 230));
 }
 

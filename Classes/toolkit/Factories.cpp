@@ -1,5 +1,6 @@
 #include "toolkit/Factories.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -145,6 +146,27 @@ void wrapText(Label* label, const Size& size) {
     float f = label->getSystemFontSize();
     float n = std::floor(size.width / w * f);
     if (n < f) label->setSystemFontSize(n);
+}
+
+void fitBetween(Label* label, float left, float right, float gap) {
+    if (!label) return;
+    const float scale = std::fabs(label->getScaleX());
+    if (scale <= 0.f) return;
+    const float x = label->getPositionX();
+    const float anchor = label->getAnchorPoint().x;
+    // The widest box that the anchor, at x, can hold between the two limits.
+    float room = anchor > 0.f ? (x - left - gap) / anchor : right - left;
+    if (anchor < 1.f) room = std::min(room, (right - gap - x) / (1.f - anchor));
+    room /= scale;
+    if (room <= 0.f) return;
+    // wrapText floors the size; the text's width need not scale exactly with it, so a
+    // second pass takes off what the first left over.
+    for (int pass = 0; pass < 3 && label->getContentSize().width > room; ++pass) {
+        const float before = label->getSystemFontSize();
+        wrapText(label, Size(room, 0));
+        if (label->getSystemFontSize() == before) label->setSystemFontSize(before - 1.f);
+        if (label->getSystemFontSize() <= 1.f) break;
+    }
 }
 
 // ---- Characters --------------------------------------------------------------------------

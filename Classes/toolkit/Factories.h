@@ -61,6 +61,9 @@ engine::Label* createLabelSystem(engine::Node* parent, const std::string& text, 
                                  float y, float size, const engine::Color3B& color, int tag);
 // Shrinks a system-font label so that its width fits size.width.
 void wrapText(engine::Label* label, const engine::Size& size);
+// Shrinks a label, kept where it is, until its box lies between left and right (x in its
+// parent's space) with gap units to spare on each side; a label already inside stays as it is.
+void fitBetween(engine::Label* label, float left, float right, float gap);
 
 // Characters, with "Idle" looping on track 0.
 engine::SkeletonNode* createSkeletonAnimation(engine::Node* parent, const std::string& jsonFile,

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/GameApp.h"
+#include "app/Globals.h"
 #include "app/SceneTable.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/FileUtils.h"
@@ -66,8 +67,10 @@ EM_JS(char*, web_first_scene, (), {
     return p;
 });
 
+// ?lang=CODE, else the browser's first language; its tag ("fr-FR") is cut to the language.
 EM_JS(char*, web_language, (), {
-    var code = ((navigator.languages && navigator.languages[0]) || navigator.language || "en").toLowerCase();
+    var code = new URLSearchParams(location.search).get("lang") ||
+               (navigator.languages && navigator.languages[0]) || navigator.language || "en";
     var n = lengthBytesUTF8(code) + 1;
     var p = _malloc(n);
     stringToUTF8(code, p, n);
@@ -146,7 +149,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brisella_web_state() {
     Node* layer = runningLayer();
     out = "{\"scene\":\"" + runningSceneName() + "\",\"frames\":" + std::to_string(d->getTotalFrames()) +
           ",\"paused\":" + (d->isPaused() ? "true" : "false") +
-          ",\"children\":" + std::to_string(layer ? layer->getChildrenCount() : 0);
+          ",\"children\":" + std::to_string(layer ? layer->getChildrenCount() : 0) +
+          ",\"language\":" + std::to_string(LanguageID);
     if (auto* hidden = dynamic_cast<HiddenView*>(layer)) {
         out += ",\"found\":" + std::to_string(hidden->getFoundCount());
         std::string objects, slots;
@@ -223,7 +227,7 @@ int main() {
     files.setSearchPaths({"/assets"});
     files.setWritablePath("/persist");
 
-    std::string language = takeString(web_language());
+    std::string language = Application::languageCodeOfLocale(takeString(web_language()).c_str());
     Application::setLanguageCodeProvider([language] { return language; });
 
     engineAppInit();

@@ -2,6 +2,8 @@
 import os
 import plistlib
 
+from . import translations
+
 # GL blend factors as the particle files store them.
 GL_ONE = 1
 GL_SRC_ALPHA = 770
@@ -92,28 +94,37 @@ LANGUAGE_NAMES = {
     JA: "日本語", NL: "Nederlands", AR: "العربية", HI: "हिन्दी", ENGLISH: "English",
 }
 
-STRINGS = {
-    "Take the": {
-        ZH: "拿起", FR: "Prends le", DE: "Nimm den", ES: "Toma el", RU: "Возьми",
-        KO: "집어요", JA: "とって", NL: "Pak de", AR: "خذ", HI: "लो"},
-    "to collect": {
-        ZH: "来收集", FR: "pour ramasser", DE: "um aufzusammeln", ES: "para recoger",
-        RU: "чтобы собрать", KO: "모아요", JA: "あつめて", NL: "om op te rapen", AR: "لتجمع",
-        HI: "इकट्ठा करो"},
-    "and put them into the": {
-        ZH: "然后放进", FR: "et mets-les dans la", DE: "und wirf ihn in den",
-        ES: "y ponla en el", RU: "и положи в", KO: "그리고 넣어요", JA: "そして いれて",
-        NL: "en stop ze in de", AR: "وضعها في", HI: "और उन्हें डालो"},
-    "and clean the": {
-        ZH: "然后清洁", FR: "et nettoie le", DE: "und putze den", ES: "y limpia el",
-        RU: "и почисти", KO: "그리고 닦아요", JA: "そして きれいに", NL: "en maak schoon de",
-        AR: "ونظّف", HI: "और साफ़ करो"},
-    "You did a wonderful job!!": {
-        ZH: "你做得太棒了！！", FR: "Tu as fait un travail merveilleux !!",
-        DE: "Das hast du wunderbar gemacht!!", ES: "¡¡Hiciste un trabajo maravilloso!!",
-        RU: "Ты отлично справилась!!", KO: "정말 잘했어요!!", JA: "よくできました！！",
-        NL: "Dat heb je geweldig gedaan!!", AR: "لقد قمت بعمل رائع!!", HI: "तुमने बहुत अच्छा काम किया!!"},
-}
+# The English texts the game looks up; each other language's come from its table in
+# assets/languages/ (gen/translations.py).
+KEYS = [
+    "Take the", "to collect", "and put them into the", "and clean the",
+    "You did a wonderful job!!",
+    # The questions of the quit and start-over popup.
+    "Are you sure you want to quit?", "Are you sure to start over? All changes will be Lost",
+]
+
+# The codes of the language indexes, the same table as the game's (Classes/app/MultiLanguage.cpp).
+CODES = ["ad", "af", "ar", "be", "bg", "bn", "bs", "ca", "cs", "da", "de", "el", "em", "en",
+         "eo", "es", "et", "fa", "fi", "fr", "he", "hi", "hr", "hu", "id", "it", "ja", "ka",
+         "kn", "ko", "lt", "lv", "mk", "mr", "nl", "no", "pa", "pl", "pt", "px", "ro", "ru",
+         "sk", "sl", "sq", "sr", "sv", "ta", "te", "th", "tr", "uk", "ur", "vi", "zh"]
+assert len(CODES) == LANGUAGE_COUNT and CODES[ENGLISH] == "en"
+
+
+def _strings():
+    """Each key's texts by language index, from the languages' tables."""
+    out = {key: {} for key in KEYS}
+    for code, table in translations.load().items():
+        if code not in CODES:
+            raise translations.TableError("languages/%s.txt: %r is not a language code of the game"
+                                          % (code, code))
+        texts = translations.require(code, table, "labels", KEYS)
+        for key in KEYS:
+            out[key][CODES.index(code)] = texts[key]
+    return out
+
+
+STRINGS = _strings()
 
 
 def strings_table():

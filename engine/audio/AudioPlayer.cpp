@@ -7,6 +7,7 @@
 #include "engine/audio/MixerAudioPlayer.h"
 #include "engine/audio/RecordingAudioPlayer.h"
 #include "engine/audio/SoundFile.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
@@ -105,6 +106,25 @@ struct AudioPlayer::Opening {
     std::unique_ptr<AudioBackend> opened;
     std::vector<std::string> warnings;
 };
+
+namespace {
+std::function<std::string()>& languageFolder() {
+    static std::function<std::string()> provider;
+    return provider;
+}
+} // namespace
+
+void AudioPlayer::setLanguageFolderProvider(std::function<std::string()> provider) {
+    languageFolder() = std::move(provider);
+}
+
+std::string AudioPlayer::localizedFile(const std::string& file) {
+    if (!languageFolder() || file.empty()) return file;
+    const std::string folder = languageFolder()();
+    if (folder.empty()) return file;
+    std::string inFolder = folder + "/" + file;
+    return FileUtils::getInstance().isFileExist(inFolder) ? inFolder : file;
+}
 
 AudioPlayer* AudioPlayer::getInstance() {
     static AudioPlayer instance;

@@ -81,6 +81,15 @@ public:
     // Decodes the file ahead of its first play (optional).
     void preloadEffect(const std::string& file);
 
+    // ---- Files in the player's language, like a platform's per-language resources ----
+    // Every player opens a file through localizedFile(): the file in the language's folder
+    // of the pack ("fr/AMAZING .mp3") when it is there, else the file as named, so a game
+    // asks for one name and hears its language's recording where there is one. The folder
+    // comes from the provider at each call; no provider, or "", means the name alone.
+    static void setLanguageFolderProvider(std::function<std::string()> provider);
+    // The name to open: "<folder>/<file>" when FileUtils finds it, else file.
+    static std::string localizedFile(const std::string& file);
+
     // ---- Choosing the player (hosts and tests) ----
     // Each install replaces the player: what it played stops, volumes start at 1.
     // A fresh recording player, which the caller may query.

@@ -52,7 +52,7 @@ struct MixerAudioPlayer::Impl {
 
     // The full path of a file that decodes, or "" (reported once).
     std::string playablePath(const std::string& file) {
-        std::string path = FileUtils::getInstance().fullPathForFilename(file);
+        std::string path = FileUtils::getInstance().fullPathForFilename(AudioPlayer::localizedFile(file));
         if (path.empty()) {
             faults.report(file, "file not found");
             return path;
@@ -70,7 +70,7 @@ struct MixerAudioPlayer::Impl {
     }
 
     Mix_Chunk* chunkFor(const std::string& file) {
-        std::string path = FileUtils::getInstance().fullPathForFilename(file);
+        std::string path = FileUtils::getInstance().fullPathForFilename(AudioPlayer::localizedFile(file));
         auto it = chunks.find(path);
         if (!path.empty() && it != chunks.end()) return it->second;
         path = playablePath(file);

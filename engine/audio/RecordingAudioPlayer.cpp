@@ -82,7 +82,7 @@ AudioCall& RecordingAudioPlayer::record(AudioCall call) {
 }
 
 std::optional<std::pair<std::string, double>> RecordingAudioPlayer::open(const std::string& file) {
-    std::string path = FileUtils::getInstance().fullPathForFilename(file);
+    std::string path = FileUtils::getInstance().fullPathForFilename(AudioPlayer::localizedFile(file));
     if (path.empty()) {
         _faults.report(file, "file not found");
         return std::nullopt;
@@ -107,10 +107,11 @@ void RecordingAudioPlayer::playBackgroundMusic(const std::string& file, bool loo
     AudioCall c = named("playBackgroundMusic", "playBackgroundMusic(" + quoted(file) + ", loop=" + num(loop) + ")");
     c.file = file;
     c.loop = loop;
-    record(std::move(c));
+    AudioCall& call = record(std::move(c));
     _music = MusicState{};
     auto opened = open(file);
     if (!opened) return;
+    call.path = opened->first;
     _music.loaded = true;
     _music.file = file;
     _music.fullPath = opened->first;
@@ -186,6 +187,7 @@ unsigned RecordingAudioPlayer::playEffect(const std::string& file, bool loop, fl
     c.pan = pan;
     c.gain = gain;
     c.id = id;
+    if (opened) c.path = opened->first;
     record(std::move(c));
     return id;
 }
@@ -236,8 +238,8 @@ void RecordingAudioPlayer::preloadEffect(const std::string& file) {
     advance();
     AudioCall c = named("preloadEffect", "preloadEffect(" + quoted(file) + ")");
     c.file = file;
-    record(std::move(c));
-    open(file);
+    AudioCall& call = record(std::move(c));
+    if (auto opened = open(file)) call.path = opened->first;
 }
 
 // ---- Queries ----

@@ -23,7 +23,8 @@ namespace engine {
 // One call to the player, with its arguments and its answer.
 struct AudioCall {
     std::string method;  // "playEffect", "setEffectsVolume", ...
-    std::string file;    // for calls that name a file
+    std::string file;    // for calls that name a file, as the game named it
+    std::string path;    // the full path that file was found at (its language's, if any); "" when not found
     bool loop = false;
     float pitch = 1.f, pan = 0.f, gain = 1.f;
     float volume = 0.f;  // the argument of set*Volume, the answer of get*Volume

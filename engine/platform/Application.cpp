@@ -11,9 +11,9 @@ std::function<std::string()>& provider() {
     static std::function<std::string()> p;
     return p;
 }
+} // namespace
 
-// "fr_FR.UTF-8" -> "fr"; "C" and "POSIX" say nothing.
-std::string codeFromLocale(const char* value) {
+std::string Application::languageCodeOfLocale(const char* value) {
     if (!value || !*value) return "";
     std::string v(value);
     if (v == "C" || v == "POSIX" || v.rfind("C.", 0) == 0) return "";
@@ -24,7 +24,6 @@ std::string codeFromLocale(const char* value) {
     }
     return code;
 }
-} // namespace
 
 Application::Application() { g_app = this; }
 
@@ -40,7 +39,7 @@ std::string Application::deviceLanguageCode() {
         if (!code.empty()) return code;
     }
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        std::string code = codeFromLocale(std::getenv(var));
+        std::string code = languageCodeOfLocale(std::getenv(var));
         if (!code.empty()) return code;
     }
     return "en";

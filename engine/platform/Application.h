@@ -31,6 +31,9 @@ public:
     // locale (LC_ALL, LC_MESSAGES, LANG); "en" when none says.
     std::string getCurrentLanguageCode() const { return deviceLanguageCode(); }
     static std::string deviceLanguageCode();
+    // The lower-case language of a locale or language tag: "fr_FR.UTF-8" and "fr-FR" give
+    // "fr"; "C", "POSIX" and null give "".
+    static std::string languageCodeOfLocale(const char* locale);
     static void setLanguageCodeProvider(std::function<std::string()> provider);
 
     static void setGLContextAttrs(const GLContextAttrs& attrs);

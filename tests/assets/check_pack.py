@@ -12,10 +12,13 @@ manifest says it bleeds there (edges); every text of the strings table can be dr
 pack's own fonts, and every packed Noto face has its licence (glyphs); every voice is heard,
 at the pack's loudness, for as long as its words need, saying its file name's words with the
 name's typing errors corrected, and the music stays under the voices (voices); the dirt the
-cleaning level erases is opaque but for its antialiased rim (dirt).
+cleaning level erases is opaque but for its antialiased rim (dirt); every other language of
+the chooser has every voice file of the English set, each decoding, heard and not clipped, and
+each language's set as loud as the English set within 1 LU (languages).
 """
 import argparse
 import json
+import math
 import os
 import plistlib
 import re
@@ -97,7 +100,8 @@ PopUp_Box.png PopUp_Close.png EP_Transparent_Bg.png EP_TextBack.png EP_NO.png EP
 ] + list(RANGES)
 
 STRING_KEYS = ["Take the", "to collect", "and put them into the", "and clean the",
-               "You did a wonderful job!!"]
+               "You did a wonderful job!!", "Are you sure you want to quit?",
+               "Are you sure to start over? All changes will be Lost"]
 ANIMATIONS = ["Idle", "Idle_EB", "idle", "idle_EB", "Tap", "Happy", "Happy_EB", "Speech"]
 
 LITERAL = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
@@ -356,6 +360,72 @@ def check_voices(pack, sox="sox"):
     return problems
 
 
+# ---------------------------------------------------------------- the other languages' voices
+
+# The chooser's languages besides English; each has a folder of the same voice files.
+VOICE_LANGUAGES = ["ar", "de", "es", "fr", "hi", "ja", "ko", "nl", "ru", "zh"]
+# A language's voices, on the whole, as loud as the English ones.
+LANGUAGE_LU = 1.0
+CLIPPED = 0.999
+
+
+def check_languages(pack, sox="sox"):
+    """Every language has every voice file of the English set; each decodes, is heard and is
+    not clipped; each language's set is within 1 LU of the English set's loudness."""
+    with open(os.path.join(pack, "manifest.json"), encoding="utf-8") as fh:
+        manifest = json.load(fh)
+    english = sorted(manifest.get("voices", {}))
+    listed = manifest.get("languageVoices", {})
+    problems = []
+    if not english:
+        return ["manifest.json lists no English voices"]
+
+    def level_of(path, name):
+        try:
+            return loudness.lufs(sox, path)
+        except RuntimeError as e:
+            problems.append("%s: does not decode (%s)" % (name, str(e).splitlines()[0]))
+            return None
+
+    english_levels = [level_of(os.path.join(pack, n), n) for n in english]
+    english_levels = [x for x in english_levels if x is not None and math.isfinite(x)]
+    if not english_levels:
+        return problems + ["the English voices cannot be measured"]
+    english_level = sum(english_levels) / len(english_levels)
+    for code in VOICE_LANGUAGES:
+        folder = os.path.join(pack, code)
+        if code not in listed:
+            problems.append("manifest.json lists no voices for %s" % code)
+        levels = []
+        for name in english:
+            shown = "%s/%s" % (code, name)
+            path = os.path.join(folder, name)
+            if not os.path.isfile(path):
+                problems.append("%s: missing" % shown)
+                continue
+            if name not in listed.get(code, {}):
+                problems.append("%s: not in manifest.json" % shown)
+            level = level_of(path, shown)
+            if level is None:
+                continue
+            peak = loudness.peak(sox, path)
+            if peak < 0.05 or not math.isfinite(level):
+                problems.append("%s: silent" % shown)
+                continue
+            if peak >= CLIPPED:
+                problems.append("%s: clipped (peak %.3f)" % (shown, peak))
+            seconds = loudness.duration(sox, path)
+            if seconds < 0.3:
+                problems.append("%s: lasts only %.2f s" % (shown, seconds))
+            levels.append(level)
+        if levels:
+            mean = sum(levels) / len(levels)
+            if abs(mean - english_level) > LANGUAGE_LU:
+                problems.append("%s: its voices are %.1f LUFS, the English ones %.1f: more than %.0f LU"
+                                " apart" % (code, mean, english_level, LANGUAGE_LU))
+    return problems
+
+
 # ---------------------------------------------------------------- dirt the eraser takes
 
 # Every picture the cleaning level draws into its canvas. The eraser leaves a pixel times one
@@ -393,7 +463,8 @@ def check_dirt(pack):
     return problems
 
 
-CHECKS = {"edges": check_edges, "glyphs": check_glyphs, "voices": check_voices, "dirt": check_dirt}
+CHECKS = {"edges": check_edges, "glyphs": check_glyphs, "voices": check_voices, "dirt": check_dirt,
+          "languages": check_languages}
 
 
 def check(pack, sources):
@@ -467,8 +538,8 @@ def main():
         problems = ["the pack %s does not exist; build the 'assets' target first" % a.pack]
     elif a.self_test:
         problems = self_test(a.pack)
-    elif a.check == "voices":
-        problems = check_voices(a.pack, a.sox)
+    elif a.check in ("voices", "languages"):
+        problems = CHECKS[a.check](a.pack, a.sox)
     elif a.check:
         problems = CHECKS[a.check](a.pack)
     else:

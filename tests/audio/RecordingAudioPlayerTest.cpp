@@ -369,3 +369,56 @@ TEST_F(RecordingAudioTest, ACutFilePlaysWhatDecodesWithOneLineSayingSo) {
 }
 
 } // namespace
+
+namespace {
+
+// A file is found in the language's folder first, then as named; the call keeps the name
+// the game asked for and says where the file was found.
+TEST_F(RecordingAudioTest, AFileIsFoundInTheLanguagesFolderFirst) {
+    std::filesystem::create_directories(sounds + "fr");
+    audiotest::writeWavSeconds(sounds + "fr/voice.wav", 8000, 1.01); // the French one is shorter
+    static std::string folder; // outlives the test, as the player's provider may
+    AudioPlayer::setLanguageFolderProvider([] { return folder; });
+    struct Case {
+        const char* language;
+        const char* file;
+        const char* foundAt; // under the sounds folder
+        double seconds;
+    };
+    const Case cases[] = {
+        {"fr", "voice.wav", "fr/voice.wav", 1.01}, // the language's own
+        {"fr", "tap.wav", "tap.wav", 0.51},        // none in French: the pack's
+        {"de", "voice.wav", "voice.wav", 2.01},    // no German folder at all
+        {"", "voice.wav", "voice.wav", 2.01},      // no language
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.file);
+        folder = c.language;
+        audio->stopAllEffects();
+        rec->clearCalls();
+        const unsigned id = audio->playEffect(c.file);
+        audio->preloadEffect(c.file);
+        audio->playBackgroundMusic(c.file, false);
+        ASSERT_EQ(rec->calls().size(), 3u);
+        for (const AudioCall& call : rec->calls()) {
+            EXPECT_EQ(call.file, c.file) << call.method;
+            EXPECT_EQ(call.path, sounds + c.foundAt) << call.method;
+        }
+        EXPECT_EQ(AudioPlayer::localizedFile(c.file), std::string(c.foundAt));
+        ASSERT_EQ(rec->activeEffects().size(), 1u);
+        EXPECT_EQ(rec->activeEffects()[0].id, id);
+        EXPECT_NEAR(rec->activeEffects()[0].duration, c.seconds, 0.01);
+        EXPECT_EQ(rec->music().fullPath, sounds + c.foundAt);
+    }
+    // A name found nowhere is reported by the name the game asked for, with no path.
+    folder = "fr";
+    rec->clearCalls();
+    expectProblem("W/audio: cannot play \"none.wav\": file not found");
+    EXPECT_EQ(audio->playEffect("none.wav"), 0u);
+    EXPECT_EQ(rec->calls().at(0).path, "");
+    EXPECT_EQ(logs().count("cannot play \"none.wav\": file not found"), 1u);
+    AudioPlayer::setLanguageFolderProvider(nullptr);
+    EXPECT_EQ(AudioPlayer::localizedFile("voice.wav"), "voice.wav");
+}
+
+} // namespace

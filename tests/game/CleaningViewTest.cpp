@@ -44,6 +44,11 @@ using CV = CleaningView;
 
 const Vec2 kHintArea(296, 75);
 const Vec2 kOffScreen(100000, 100000);
+// The instruction panels' keys and the x of their labels.
+const char* const kRubbishKeys[] = {"Take the", "to collect", "and put them into the"};
+const char* const kScrubKeys[] = {"Take the", "and clean the"};
+const float kRubbishX[] = {63, 205, 395};
+const float kScrubX[] = {63, 275};
 // Where the finger holds the hand so that a carried item lies on the dustbin.
 const Vec2 kOverBin(200, 40);
 
@@ -400,10 +405,9 @@ TEST_F(CleaningViewTest, InstructionLabelsInEnglishAndInOtherLanguages) {
     }
 }
 
-// Every label of every panel keeps clear of the panel's pictures, in English and in each
-// language the strings table knows; boxes in the panel's own space. One exception: outside
-// English the long sentence of the first panel is drawn in the system font at 25, wider than
-// the whole room between the rubbish and the dustbin, so only its staying in the panel is checked.
+// Every label of every panel, in English and in each language of the chooser: its own
+// language's text, every glyph in the fonts, inside its panel and clear of the panel's
+// pictures; boxes in the panel's own space.
 TEST_F(CleaningViewTest, InstructionLabelsKeepClearOfThePictures) {
     const int kLanguages[] = {13, 2, 10, 15, 19, 21, 26, 29, 34, 41, 54};
     // The pack's strings table, as launch loads it.
@@ -413,25 +417,33 @@ TEST_F(CleaningViewTest, InstructionLabelsKeepClearOfThePictures) {
     for (int language : kLanguages) {
         SCOPED_TRACE(language);
         LanguageID = language;
-        SettingsStore::getInstance().setBoolForKey("IsLocalAppLanguage", language != 13);
+        SettingsStore::getInstance().setBoolForKey("IsLocalAppLanguage", true);
         SettingsStore::getInstance().setIntegerForKey("MyMultiLanguageID", language);
         open();
         for (int task = 1; task <= 6; ++task) {
             const CV::TaskPanel& p = level->panel(task);
             const Rect panel(Vec2::ZERO, p.textPanel->getContentSize());
-            for (Label* l : p.labels) {
+            const char* const* keys = task == 1 ? kRubbishKeys : kScrubKeys;
+            for (int i = 0; i < 3; ++i) {
+                Label* l = p.labels[i];
                 if (!l) continue;
+                const std::string expected =
+                    towerPositions->objectForKey(keys[i])->asValueVector()[size_t(language)].asString();
+                EXPECT_EQ(l->getString(), expected);
+                EXPECT_EQ(l->getMissingGlyphCount(), 0) << l->getString();
                 const Rect text = l->getBoundingBox();
                 EXPECT_TRUE(panel.containsPoint(text.origin) && panel.containsPoint({text.getMaxX(), text.getMaxY()}))
                     << "task " << task << " \"" << l->getString() << "\" leaves the panel";
-                const bool tooLong = language != 13 && task == 1 && l == p.labels[2];
                 for (Sprite* picture : p.textImages) {
-                    if (!picture || tooLong) continue;
+                    if (!picture) continue;
                     const Rect box = picture->getBoundingBox();
                     EXPECT_FALSE(text.intersectsRect(box))
                         << "task " << task << " \"" << l->getString() << "\" " << text.getMinX() << ".."
                         << text.getMaxX() << " over a picture at " << box.getMinX() << ".." << box.getMaxX();
                 }
+                // Kept where the English words are, and shrunk only as far as its room asks.
+                EXPECT_FLOAT_EQ(l->getPositionX(), task == 1 ? kRubbishX[i] : kScrubX[i]);
+                EXPECT_GE(l->getSystemFontSize(), 16.f) << l->getString() << " is too small to read";
             }
         }
     }

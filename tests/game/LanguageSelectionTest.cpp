@@ -230,8 +230,14 @@ TEST_F(LanguageSelectionTest, TheChosenLanguageSurvivesARestart) {
     GameApp app;
     ASSERT_TRUE(app.applicationDidFinishLaunching());
     EXPECT_EQ(LanguageID, 10);
-    KivMultiLanguageString("You did a wonderful job!!");
+    // The choice shows in the texts and is heard in the voices.
+    EXPECT_STREQ(KivMultiLanguageString("You did a wonderful job!!"), "Das hast du wunderbar gemacht!!");
     EXPECT_EQ(LanguageID, 10);
+    audio().clearCalls();
+    AudioPlayer::getInstance()->playEffect("YOU DID A WONDERFUL JOB .mp3");
+    ASSERT_EQ(audio().calls().size(), 1u);
+    EXPECT_EQ(audio().calls()[0].file, "YOU DID A WONDERFUL JOB .mp3");
+    EXPECT_EQ(audio().calls()[0].path, assetsDir() + "/de/YOU DID A WONDERFUL JOB .mp3");
 }
 
 TEST_F(LanguageSelectionTest, CloseTakesThePopupAwayWhateverTheMainScreenFlag) {

@@ -135,7 +135,7 @@ TEST_F(LaunchTest, LanguageComesFromTheDeviceUnlessThePlayerChose) {
     Application::setLanguageCodeProvider([] { return std::string("fr"); });
     ASSERT_TRUE(launch());
     EXPECT_EQ(LanguageID, 19);
-    EXPECT_STREQ(KivMultiLanguageString("Take the"), "Take the");
+    EXPECT_STREQ(KivMultiLanguageString("Take the"), "Prends le");
     EXPECT_EQ(LanguageID, 19);
 
     store().setBoolForKey("IsLocalAppLanguage", true);
@@ -198,6 +198,54 @@ TEST_F(LaunchTest, LookupsOfMissingKeysAndShortArraysGiveTheKey) {
     EXPECT_EQ(first, KivMultiLanguageString("absent")); // one lasting copy
 }
 
+TEST_F(LaunchTest, ALookupGivesTheCurrentLanguageAndEnglishWhereItsTextIsMissing) {
+    // One key whose array has a French text, an empty German one, a number for Spanish,
+    // and ends before Chinese.
+    towerPositions = Dictionary::create();
+    towerPositions->retain();
+    ValueVector texts(42, Value(""));
+    texts[13] = Value("Take the");
+    texts[19] = Value("Prends le");
+    texts[15] = Value(7);
+    texts[41] = Value("Возьми");
+    towerPositions->map()["Take the"] = Value(texts);
+    ValueVector noEnglish(20, Value(""));
+    noEnglish[19] = Value("seulement");
+    towerPositions->map()["only French"] = Value(noEnglish);
+
+    struct Case {
+        int storedIndex;
+        const char* key;
+        const char* text;
+    };
+    const Case cases[] = {
+        {19, "Take the", "Prends le"},  {41, "Take the", "Возьми"},
+        {13, "Take the", "Take the"},   {10, "Take the", "Take the"},      // empty: English
+        {15, "Take the", "Take the"},   {54, "Take the", "Take the"},      // not a text; past the end
+        {-3, "Take the", "Take the"},   {9999, "Take the", "Take the"},    // a damaged stored index
+        {19, "only French", "seulement"}, {10, "only French", "only French"}, // no English either
+    };
+    store().setBoolForKey("IsLocalAppLanguage", true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.storedIndex) + " " + c.key);
+        store().setIntegerForKey("MyMultiLanguageID", c.storedIndex);
+        EXPECT_STREQ(KivMultiLanguageString(c.key), c.text);
+        EXPECT_EQ(LanguageID, c.storedIndex); // the lookup still refreshes the index
+    }
+}
+
+TEST_F(LaunchTest, EachLanguageOfTheChooserGetsItsOwnTextsFromThePack) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"fr", "Prends le"}, {"zh", "拿起"}, {"de", "Nimm den"}, {"ar", "خذ"}, {"en", "Take the"}, {"it", "Take the"}};
+    ASSERT_TRUE(launch());
+    for (const auto& [code, text] : cases) {
+        SCOPED_TRACE(code);
+        std::string device = code;
+        Application::setLanguageCodeProvider([device] { return device; }); // read on every lookup
+        EXPECT_STREQ(KivMultiLanguageString("Take the"), text);
+    }
+}
+
 TEST_F(LaunchTest, EveryKeyTheGameLooksUpIsInTheTable) {
     ASSERT_TRUE(launch());
     for (const char* key : {"Take the", "to collect", "and put them into the", "and clean the", "You did a wonderful job!!"}) {
@@ -205,7 +253,7 @@ TEST_F(LaunchTest, EveryKeyTheGameLooksUpIsInTheTable) {
         const Value* texts = towerPositions->objectForKey(key);
         ASSERT_NE(texts, nullptr);
         EXPECT_EQ(texts->asValueVector().size(), 55u);
-        EXPECT_STREQ(KivMultiLanguageString(key), key);
+        EXPECT_STREQ(KivMultiLanguageString(key), key); // an English device
     }
 }
 

@@ -70,6 +70,9 @@ TEST_F(RunnerProgram, BadArgumentsAndScriptsAreRefusedBeforeTheGameStarts) {
         {"--size 1024", "--size needs WIDTHxHEIGHT"},
         {"--size 0x768", "--size needs WIDTHxHEIGHT"},
         {"--scene attic", "no scene \"attic\"; there are splash, main, hidden"},
+        {"--language xx", "no language \"xx\"; the codes are ad, af, ar"},
+        {"--language FR", "no language \"FR\""},
+        {"--language", "--language needs a value"},
         {"--random 1,,2", "--random needs comma-separated whole numbers"},
         {"--random 4294967296", "--random needs comma-separated whole numbers"},
         {"--seed one", "--seed needs a whole number"},
@@ -116,6 +119,60 @@ TEST_F(RunnerProgram, TheSameSeedGivesTheSameDumpByteForByte) {
     const std::string a = enginetest::readFile(_dir + "/a/d.json");
     EXPECT_FALSE(a.empty());
     EXPECT_EQ(a, enginetest::readFile(_dir + "/b/d.json"));
+}
+
+// A French and a Chinese player, through the main screen into the hidden-object level, and
+// in the cleaning level: the labels show that language's text, and every sound the pack has
+// in that language is played from the language's folder, while the calls keep the names the
+// game asks for.
+TEST_F(RunnerProgram, APlaythroughInAnotherLanguageShowsItsTextsAndPlaysItsVoices) {
+    using json = nlohmann::json;
+    const std::string pack = BRISELLA_ASSETS_FOR_PROGRAMS;
+    const std::string play = script("play.json", R"([
+        {"at": 3.6, "tap": [540, 342]},
+        {"at": 8.2, "tap": [818, 131]},
+        {"at": 10.0, "dump": "hidden.json"}
+    ])");
+    const std::string clean = script("clean.json", R"([{"at": 2.5, "dump": "cleaning.json"}])");
+    const struct {
+        const char* code;
+        int index;
+        const char* firstWords; // the cleaning level's first label
+    } cases[] = {{"fr", 19, "Prends le"}, {"zh", 54, "拿起"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::string out = _dir + "/" + c.code;
+        for (const std::string& run : {"--seed 3 --script " + play, "--scene cleaning --script " + clean}) {
+            Result r = runner("--language " + std::string(c.code) + " " + run + " --out " + out);
+            ASSERT_EQ(r.code, 0) << r.output;
+        }
+        std::vector<std::string> texts;
+        std::function<void(const json&)> walk = [&](const json& n) {
+            if (n.contains("text")) texts.push_back(n["text"]);
+            for (const json& child : n["children"]) walk(child);
+        };
+        const json cleaning = json::parse(enginetest::readFile(out + "/cleaning.json"));
+        walk(cleaning["nodes"]);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), c.firstWords), texts.end()) << cleaning["nodes"].dump();
+        EXPECT_EQ(std::find(texts.begin(), texts.end(), "Take the"), texts.end());
+        int voices = 0;
+        for (const char* dump : {"/cleaning.json", "/hidden.json"}) {
+            const json d = json::parse(enginetest::readFile(out + dump));
+            EXPECT_EQ(d["globals"]["LanguageID"], c.index) << dump;
+            for (const json& call : d["audio"]["calls"]) {
+                if (!call.contains("path")) continue;
+                const std::string file = call["call"].get<std::string>();
+                const std::string name = file.substr(file.find('"') + 1, file.find('"', file.find('"') + 1) -
+                                                                             file.find('"') - 1);
+                const std::string own = std::string(c.code) + "/" + name;
+                const bool translated = std::filesystem::exists(pack + "/" + own);
+                EXPECT_EQ(call["path"], translated ? own : name) << dump << " " << file;
+                voices += translated;
+            }
+        }
+        // The instruction of the cleaning level, the hidden level's two voices and a praise.
+        EXPECT_GE(voices, 3);
+    }
 }
 
 TEST_F(RunnerProgram, StopsAtTheTimeAsked) {
@@ -269,6 +326,7 @@ TEST_F(RunnerProgram, TheWindowChecksItsNumbersAndNeedsADisplay) {
     EXPECT_NE(bad.output.find("--frames needs a whole number from 1, not \"abc\""), std::string::npos) << bad.output;
     EXPECT_EQ(window("--size big").code, 2);
     EXPECT_EQ(window("--scene attic").code, 2);
+    EXPECT_EQ(window("--language fr_FR").code, 2);
     EXPECT_EQ(window("--help").code, 0);
 
     Result none = window("--frames 5", "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11");

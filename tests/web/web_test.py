@@ -217,6 +217,29 @@ class MainScreen(PageTest):
                               % audio, 15)
 
 
+class Languages(PageTest):
+    def open_at(self, query):
+        self.browser.navigate(self.server.url("brisella.html?" + query))
+        self.wait_running()
+
+    def test_the_address_names_the_language_and_its_voices_are_played(self):
+        for query, index, folder in (("lang=fr", 19, "fr/"), ("lang=zh-CN", 54, "zh/"),
+                                     ("lang=xx", 13, "")):
+            self.open_at("scene=main&" + query)
+            self.assertEqual(self.state()["language"], index, query)
+            # The title is spoken a second after the screen opens, from the language's folder.
+            self.browser.wait_for("Object.values(Module.brisellaAudio.effects).some("
+                                  "v => v.file === '%sBRISELLA .mp3')" % folder, 15)
+
+    def test_the_browsers_language_is_the_devices_by_its_first_letters(self):
+        self.browser.send("Emulation.setUserAgentOverride",
+                          {"userAgent": self.browser.evaluate("navigator.userAgent"),
+                           "acceptLanguage": "fr-FR"})
+        self.open_at("scene=main")
+        self.assertEqual(self.browser.evaluate("navigator.language"), "fr-FR")
+        self.assertEqual(self.state()["language"], 19)
+
+
 class Playing(PageTest):
     def test_found_object_flies_to_its_slot_and_the_slot_turns_to_colour(self):
         self.open("hidden")

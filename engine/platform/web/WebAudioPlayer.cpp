@@ -200,8 +200,9 @@ void WebAudioPlayer::reportUndecodable(const std::string& file, const std::strin
 
 void WebAudioPlayer::playBackgroundMusic(const std::string& file, bool loop) {
     stopBackgroundMusic();
-    if (!load(file)) return;
-    web_audio_play(0, file.c_str(), loop, 1.f, 0.f, 1.f, 1);
+    const std::string name = AudioPlayer::localizedFile(file);
+    if (!load(name)) return;
+    web_audio_play(0, name.c_str(), loop, 1.f, 0.f, 1.f, 1);
     _musicLoaded = true;
 }
 
@@ -233,11 +234,12 @@ void WebAudioPlayer::setBackgroundMusicVolume(float volume) {
 }
 
 unsigned WebAudioPlayer::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
-    if (!load(file)) return 0;
+    const std::string name = AudioPlayer::localizedFile(file);
+    if (!load(name)) return 0;
     unsigned id = _nextId++;
     if (_nextId == 0) _nextId = 1;
     float p = pan > 1.f ? 1.f : pan < -1.f ? -1.f : (pan == pan ? pan : 0.f);
-    web_audio_play(int(id & 0x7fffffff), file.c_str(), loop, pitch, p, clampVolume(gain), 0);
+    web_audio_play(int(id & 0x7fffffff), name.c_str(), loop, pitch, p, clampVolume(gain), 0);
     return id;
 }
 
@@ -254,6 +256,6 @@ void WebAudioPlayer::setEffectsVolume(float volume) {
     web_audio_volume(0, _effectsVolume);
 }
 
-void WebAudioPlayer::preloadEffect(const std::string& file) { load(file); }
+void WebAudioPlayer::preloadEffect(const std::string& file) { load(AudioPlayer::localizedFile(file)); }
 
 } // namespace engine
