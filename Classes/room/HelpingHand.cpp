@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/action/Action.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
@@ -21,7 +22,8 @@ std::string pictureOf(const Node* node) {
     if (auto* skeleton = dynamic_cast<const SkeletonNode*>(node)) return skeleton->getJsonFile();
     auto* sprite = dynamic_cast<const Sprite*>(node);
     if (!sprite || !sprite->getTexture()) return "";
-    return Director::getInstance()->getTextureCache()->getKeyForTexture(sprite->getTexture());
+    return FileUtils::getInstance().nameInSearchPaths(
+        Director::getInstance()->getTextureCache()->getKeyForTexture(sprite->getTexture()));
 }
 } // namespace
 
