@@ -44,6 +44,7 @@ protected:
         GameApp::setFirstScene([] { return Scene::create(); });
         o.mute = true;
         o.vsync = false;
+        o.kiosk = kiosk();
         _game = host::GameWindow::open(o);
         if (!_game) GTEST_SKIP() << "no GL ES 2 window on this display";
         _game->launch();
@@ -61,6 +62,7 @@ protected:
         keys->onKeyReleased = [this](KeyCode k, Event*) { _keys.push_back({k, false}); };
         Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, scene);
     }
+    virtual bool kiosk() const { return false; }
     void TearDown() override {
         _game.reset();
         GameApp::setFirstScene(nullptr);
@@ -197,27 +199,10 @@ TEST_F(WindowGame, ClosingTheWindowEndsTheGame) {
 // holds two opposite corners for three seconds and the game ends.
 class KioskWindow : public WindowGame {
 protected:
+    bool kiosk() const override { return true; }
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under xvfb-run)";
-        _dir = enginetest::makeTempDir();
-        FileUtils::getInstance().setSearchPaths({enginetest::assetsDir()});
-        FileUtils::getInstance().setWritablePath(_dir);
-        SettingsStore::getInstance().reload();
         ParentGate::resetCounts();
-        GameApp::setFirstScene([] { return Scene::create(); });
-        host::WindowOptions o;
-        o.mute = true;
-        o.vsync = false;
-        o.kiosk = true;
-        _game = host::GameWindow::open(o);
-        if (!_game) GTEST_SKIP() << "no GL ES 2 window on this display";
-        _game->launch();
-        frames(2);
-        auto* keys = EventListenerKeyboard::create();
-        keys->onKeyPressed = [this](KeyCode k, Event*) { _keys.push_back({k, true}); };
-        keys->onKeyReleased = [this](KeyCode k, Event*) { _keys.push_back({k, false}); };
-        Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-            keys, Director::getInstance()->getRunningScene());
+        WindowGame::SetUp();
     }
     void finger(Uint32 type, SDL_FingerID id, float x, float y) {
         SDL_Event e{};
@@ -227,10 +212,22 @@ protected:
         e.tfinger.y = y;
         push(e);
     }
-    // Steps frames until the game ends or n frames have run; the frames run.
+    // Steps frames until the game ends or n frames have run; the frames run. The virtual
+    // display moves the focus when it likes, and in the background the game's clock (the
+    // gate's too) stands still: the focus is given back straight away.
     int runUntilEnd(int n) {
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
             if (!_game->frame(1.0f / 60.0f)) return i;
+            if (_game->inBackground()) {
+                SDL_Event e{};
+                e.type = SDL_WINDOWEVENT;
+                e.window.windowID = windowId();
+                for (Uint8 which : {SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_FOCUS_GAINED}) {
+                    e.window.event = which;
+                    _game->handleEvent(e);
+                }
+            }
+        }
         return n;
     }
 };
