@@ -99,8 +99,8 @@ void GameWindow::prepareKiosk() {
 void GameWindow::enterKiosk() {
     setKioskMode(true);
     setFullscreen(true);
-    // Held while the window has the focus: the desktop's own keys (Alt+Tab, the Super
-    // key) reach the game, which ignores them.
+    // While the window has the focus the desktop's own keys (Alt+Tab, the Super key) come
+    // to the game, which ignores them.
     SDL_SetWindowKeyboardGrab(_window->sdlWindow(), SDL_TRUE);
 }
 

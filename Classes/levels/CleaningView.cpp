@@ -595,8 +595,8 @@ void CleaningView::tapPanelGirl() {
     const TaskPanel& p = _panels[task];
     // A panel at scale 0 (the balloons' after the first pop) has no girl to tap.
     if (!p.textPanel || p.textPanel->getScaleX() == 0.f || !hits(p.character)) return;
-    const char* voice = instructionVoice(task);
     if (audio()->isEffectSounding(_voiceId)) return;
+    const char* voice = instructionVoice(task);
     sayAgain(voice);
     recordHint("girl", voice, p.character);
 }

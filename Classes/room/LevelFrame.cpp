@@ -151,10 +151,11 @@ void LevelFrame::startHelpingHand() {
 
 void LevelFrame::helpingHandTick(float dt) {
     if (!_hand.advance(dt)) return;
-    // It waits for quiet: no sound, input on, no scene change under way.
+    // It waits for quiet: no sound, input on, no scene change under way, no parent gate
+    // over the level (its touches are the gate's).
     Director* director = Director::getInstance();
     if (!director->getEventDispatcher()->isEnabled() || dynamic_cast<TransitionScene*>(director->getRunningScene()) ||
-        AudioPlayer::getInstance()->anyEffectSounding())
+        ParentGate::current() || AudioPlayer::getInstance()->anyEffectSounding())
         return;
     const Prompt prompt = currentPrompt();
     if (!prompt.voice && !prompt.node) return;
