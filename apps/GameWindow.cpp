@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/GameApp.h"
+#include "app/PlayOptions.h"
 #include "app/SceneTable.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Log.h"
@@ -16,6 +17,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/GLView.h"
 #include "engine/storage/SettingsStore.h"
+#include "scenes/ParentGate.h"
 
 using namespace engine;
 
@@ -39,6 +41,7 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options) {
         // Without a window one line of our own says what is wrong; with one, the engine's
         // lines are shown after all.
         LogCapture quiet(true);
+        if (options.kiosk) prepareKiosk();
         engineAppInit();
         Application::getInstance()->initGLContextAttrs();
         sdl = SdlWindow::create(o);
@@ -86,10 +89,48 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options) {
         GameApp::setFirstScene([name] { return createSceneNamed(name); });
     }
     if (options.fullscreen) w->setFullscreen(true);
+    if (options.kiosk) w->enterKiosk();
     return w;
 }
 
+// ---- Kiosk mode --------------------------------------------------------------------------
+
+void GameWindow::prepareKiosk() {
+    // Ctrl+C or a signal from a grown-up's terminal still ends the game at once; only
+    // what a child can reach goes through the gate.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
+}
+
+void GameWindow::enterKiosk() {
+    setKioskMode(true);
+    setFullscreen(true);
+    // While the window has the focus the desktop's own keys (Alt+Tab, the Super key) come
+    // to the game, which ignores them.
+    SDL_SetWindowKeyboardGrab(_window->sdlWindow(), SDL_TRUE);
+}
+
+bool GameWindow::keptFromKiosk(const SDL_Event& e) {
+    if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+        askToLeaveKiosk();
+        return true;
+    }
+    if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return false;
+    const SDL_Keycode k = e.key.keysym.sym;
+    const Uint16 mod = e.key.keysym.mod;
+    const bool quitKey = (k == SDLK_q && (mod & KMOD_CTRL)) || (k == SDLK_F4 && (mod & KMOD_ALT));
+    if (quitKey && e.type == SDL_KEYDOWN && !e.key.repeat) askToLeaveKiosk();
+    // Escape and Backspace would be the back key; F11 would leave fullscreen.
+    return quitKey || k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_F11;
+}
+
+void GameWindow::askToLeaveKiosk() {
+    SdlWindow* window = _window;
+    ParentGate::ask(ParentGate::Purpose::LeaveGame, [window] { window->requestQuit(); });
+}
+
 GameWindow::~GameWindow() {
+    if (_options.kiosk) setKioskMode(false);
     // Whatever the game wrote last is on disk before the window goes.
     SettingsStore::getInstance().flush();
     // The mixer closes before SDL does.
@@ -155,6 +196,7 @@ void GameWindow::updateBackground() {
 }
 
 void GameWindow::handleEvent(const SDL_Event& e) {
+    if (_options.kiosk && keptFromKiosk(e)) return;
     if (e.type == SDL_KEYDOWN && !e.key.repeat) {
         const SDL_Keycode k = e.key.keysym.sym;
         if (k == SDLK_F11) {

@@ -29,6 +29,10 @@ struct WindowOptions {
     // Scene by name (the scene table) opened after launch; "" for the game's own first scene.
     std::string scene;
     bool vsync = true;
+    // Kiosk mode: fullscreen, the keyboard grabbed while the window has the focus, and no
+    // key or closing request ends the game or goes back; Ctrl+Q, Alt+F4 and closing open
+    // the parent gate instead, whose gesture ends the game (scenes/ParentGate.h).
+    bool kiosk = false;
     // Prints on stderr when each step of the start-up was done, in ms since `started`
     // (main's start; the line gives that moment's clock time too, so a script can add
     // the time before main).
@@ -60,11 +64,21 @@ public:
     bool isFullscreen() const { return _fullscreen; }
     bool inBackground() const { return _background; }
     bool shouldQuit() const;
+    bool isKiosk() const { return _options.kiosk; }
     engine::SdlWindow* window() const { return _window; }
 
 private:
     GameWindow() = default;
     void updateBackground();
+    // ---- Kiosk mode ----
+    // Set up before the window opens: no signal turned into a closing request.
+    static void prepareKiosk();
+    // Fullscreen and the keyboard grabbed.
+    void enterKiosk();
+    // True when the event is one kiosk mode keeps from the game and the window.
+    bool keptFromKiosk(const SDL_Event& event);
+    // The parent gate for ending the game.
+    void askToLeaveKiosk();
     void syncFrameSize();
     // One start-up step done now (kept only with startupTimes).
     void mark(const char* step);

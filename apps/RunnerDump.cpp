@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "app/Globals.h"
+#include "app/PlayOptions.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/RecordingAudioPlayer.h"
 #include "engine/base/FileUtils.h"
@@ -31,6 +32,8 @@
 #include "engine/skeleton/SkeletonNode.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/text/Label.h"
+#include "room/LevelFrame.h"
+#include "scenes/ParentGate.h"
 
 namespace runner {
 namespace {
@@ -68,14 +71,7 @@ std::string engineClassName(const std::type_info& type) {
 }
 
 // A file name as the game gave it: without the search path it was found under.
-std::string relativeToSearchPaths(const std::string& path) {
-    for (const std::string& dir : FileUtils::getInstance().getSearchPaths()) {
-        std::string prefix = dir;
-        if (!prefix.empty() && prefix.back() != '/') prefix += '/';
-        if (path.rfind(prefix, 0) == 0) return path.substr(prefix.size());
-    }
-    return path;
-}
+std::string relativeToSearchPaths(const std::string& path) { return FileUtils::getInstance().nameInSearchPaths(path); }
 
 // The game layer of a scene: its first child of a class of the game, else the scene.
 const Node* gameLayer(const Scene* scene) {
@@ -329,6 +325,46 @@ json schedulesJson(const std::unordered_map<const void*, const Node*>& seen, dou
     }
     return list;
 }
+// The helping hand of the level on screen (the incoming one during a change of scene), and
+// what every helping hand of the run has done.
+json hintsJson(const Scene* running) {
+    if (auto* t = dynamic_cast<const TransitionScene*>(running)) running = t->getInScene();
+    auto* level = dynamic_cast<const LevelFrame*>(gameLayer(running));
+    const bool on = level && level->helpingHand().isOn();
+    json h = json::object();
+    h["on"] = level ? json(on) : json(nullptr);
+    h["quiet"] = on ? json(round6(level->helpingHand().quietFor())) : json(nullptr);
+    h["count"] = HelpingHand::historyCount();
+    json played = json::array();
+    for (const HelpingHand::Record& r : HelpingHand::history()) {
+        json p = json::object();
+        p["time"] = round6(static_cast<double>(r.frame) / 60.0);
+        p["frame"] = r.frame;
+        p["scene"] = r.scene;
+        p["kind"] = r.kind;
+        p["voice"] = r.voice.empty() ? json(nullptr) : json(r.voice);
+        p["node"] = r.node.empty() ? json(nullptr) : json(r.node);
+        played.push_back(p);
+    }
+    h["played"] = played;
+    return h;
+}
+
+json kioskJson() {
+    const ParentGate* gate = ParentGate::current();
+    json k = json::object();
+    k["on"] = kioskMode();
+    if (gate) {
+        json g = json::object();
+        g["corners"] = json::array({round4(gate->progress(0)), round4(gate->progress(1))});
+        k["gate"] = g;
+    } else {
+        k["gate"] = nullptr;
+    }
+    k["shown"] = ParentGate::timesShown();
+    k["passed"] = ParentGate::timesPassed();
+    return k;
+}
 } // namespace
 
 std::string className(const std::type_info& type) { return withoutNamespace(demangle(type.name())); }
@@ -359,6 +395,8 @@ nlohmann::ordered_json makeDump(const std::vector<std::string>& logLines) {
     d["globals"] = globalsJson(seen);
     d["log"] = logLines;
     d["schedules"] = schedulesJson(seen, gameTime);
+    d["hints"] = hintsJson(running);
+    d["kiosk"] = kioskJson();
     return d;
 }
 

@@ -13,6 +13,7 @@
 #include "Runner.h"
 #include "RunnerScript.h"
 #include "app/MultiLanguage.h"
+#include "app/PlayOptions.h"
 #include "app/SceneTable.h"
 
 namespace {
@@ -36,6 +37,10 @@ void usage(FILE* to) {
                  "  --seed N          the random source is a fixed sequence from N\n"
                  "  --jvm             run the Java side in an embedded JVM\n"
                  "  --verbose         show the game's log lines as they are written\n"
+                 "  --no-hints        no helping hand (a level repeats its instruction and pulses the\n"
+                 "                    next thing to touch after 12 s without a touch)\n"
+                 "  --kiosk           kiosk mode: the back key in a level and the share button ask the\n"
+                 "                    parent gate first (hold two opposite corners for 3 s)\n"
                  "  --help            this text\n"
                  "exit codes: 0 a clean run, 1 warning or error lines in the log (printed) or a fault,\n"
                  "            2 bad arguments or a bad script\n",
@@ -77,6 +82,10 @@ int main(int argc, char** argv) {
             o.jvm = true;
         } else if (a == "--verbose") {
             o.verbose = true;
+        } else if (a == "--no-hints") {
+            setHelpingHandAllowed(false);
+        } else if (a == "--kiosk") {
+            setKioskMode(true);
         } else if (a == "--script" || a == "--until" || a == "--frames" || a == "--size" || a == "--scene" ||
                    a == "--data" || a == "--out" || a == "--random" || a == "--seed" || a == "--language") {
             if (i + 1 >= argc) return badArguments(a + " needs a value");

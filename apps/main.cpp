@@ -6,6 +6,7 @@
 #include "GameWindow.h"
 #include "HostSetup.h"
 #include "app/MultiLanguage.h"
+#include "app/PlayOptions.h"
 #include "app/SceneTable.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -18,6 +19,13 @@ void usage(FILE* to) {
                  "  --size WxH      the window's size in pixels (default 1024x768)\n"
                  "  --fullscreen    start in fullscreen (F11 switches)\n"
                  "  --mute          no sound\n"
+                 "  --kiosk         kiosk mode for a small child: fullscreen, the keyboard grabbed, no\n"
+                 "                  key or closing request leaves; Ctrl+Q, Alt+F4 or closing shows the\n"
+                 "                  parent gate: hold the top-left and bottom-right corners for 3 s\n"
+                 "                  (with a mouse one after the other) to end the game; the back key\n"
+                 "                  in a level and the share button ask the same gate first\n"
+                 "  --no-hints      no helping hand (after 12 s without a touch a level says its\n"
+                 "                  instruction again and the next thing to touch pulses)\n"
                  "  --data DIR      keep the settings in DIR (default: ~/.local/share/brisella)\n"
                  "  --scene NAME    open that scene after launch: %s\n"
                  "  --language CODE play in that language, as if the device were set to it (fr, zh, ...;\n"
@@ -28,7 +36,7 @@ void usage(FILE* to) {
                  "  --verbose       show every line of the game's log on stderr (default: warnings\n"
                  "                  and errors only)\n"
                  "  --help          this text\n"
-                 "keys: Escape or Backspace go back, F11 fullscreen, Ctrl+Q quits\n"
+                 "keys: Escape or Backspace go back, F11 fullscreen, Ctrl+Q quits (not in kiosk mode)\n"
                  "exit codes: 0 a clean end, 1 a fault (no display, no asset pack), 2 bad arguments\n",
                  sceneNames().c_str());
 }
@@ -54,6 +62,10 @@ int main(int argc, char** argv) {
             options.fullscreen = true;
         } else if (a == "--mute") {
             options.mute = true;
+        } else if (a == "--kiosk") {
+            options.kiosk = true;
+        } else if (a == "--no-hints") {
+            setHelpingHandAllowed(false);
         } else if (a == "--startup-times") {
             options.startupTimes = true;
         } else if (a == "--verbose") {

@@ -191,6 +191,7 @@ bool CleaningView::init() {
     createMenuButton();
     scheduleOnce(&LevelFrame::EnabledKeyBack, 1.0f);
     listenToTouches();
+    startHelpingHand();
     return true;
 }
 
@@ -315,6 +316,7 @@ bool CleaningView::onTouchBegan(Touch* touch, Event*) {
         }
     }
     if (_balloonStage == 1) popBalloons();
+    tapPanelGirl();
     return true;
 }
 
@@ -585,6 +587,44 @@ void CleaningView::pressMenu() {
 void CleaningView::pressNext() {
     audio()->stopEffect(_voiceId);
     leaveByNext(getPopupButton(), &DecorationView::createScene);
+}
+
+// ---- The helping hand --------------------------------------------------------------------
+
+const char* CleaningView::instructionVoice(int task) {
+    if (task == kRubbish) return kStartVoice;
+    if (task > kRubbish && task <= kTaskCount) return kTasks[task - 1].doneVoice;
+    return nullptr;
+}
+
+LevelFrame::Prompt CleaningView::currentPrompt() {
+    const int task = openTask();
+    if (task == kNoTask) return {};
+    if (task != kBalloons) return {instructionVoice(task), _panels[task].hintIcon};
+    for (int j = 1; j <= 11; ++j)
+        if (_untidy.balloons[j] && _untidy.balloons[j]->getScaleX() != 0.f)
+            return {instructionVoice(task), _untidy.balloons[j]};
+    return {};
+}
+
+void CleaningView::sayAgain(const char* voice) {
+    audio()->stopEffect(_voiceId);
+    _voiceId = playEffect(voice);
+    const int task = openTask();
+    if (task != kNoTask) talk(_panels[task].character, 3);
+}
+
+void CleaningView::tapPanelGirl() {
+    if (!_hand.isOn()) return;
+    const int task = openTask();
+    if (task == kNoTask) return;
+    const TaskPanel& p = _panels[task];
+    // A panel at scale 0 (the balloons' after the first pop) has no girl to tap.
+    if (!p.textPanel || p.textPanel->getScaleX() == 0.f || !hits(p.character)) return;
+    if (audio()->isEffectSounding(_voiceId)) return;
+    const char* voice = instructionVoice(task);
+    sayAgain(voice);
+    recordHint("girl", voice, p.character);
 }
 
 void CleaningView::Start_Vocal() {

@@ -41,6 +41,9 @@ public:
 
     // Speaks the first instruction (this level has no music of its own).
     void Start_Vocal() override;
+    // The voice that gives task n's instruction: the start voice for the rubbish, then
+    // the voice said when the task before it was done.
+    static const char* instructionVoice(int task);
 
     // ---- What each task is made of ----
     // One task's instruction: the hint panel and its icon (the button that hands over the
@@ -106,7 +109,17 @@ public:
     engine::SkeletonNode* talkingC2() const { return _talkers.c2; }
     engine::SkeletonNode* talkingGirl3() const { return _talkers.girl3; }
 
+protected:
+    // The open task's instruction, and its tool's icon (a balloon still up for task 6).
+    Prompt currentPrompt() override;
+    // The instruction voice again, with the panel's girl talking; it is the level's
+    // instruction voice from then on, cut by the next as the first one would be.
+    void sayAgain(const char* voice) override;
+
 private:
+    // A tap on the girl beside the open task's instruction says it again, unless it is
+    // still being said.
+    void tapPanelGirl();
     void buildPanels();
     void buildPanel(int task);
     void keepLabelsBetweenPictures(TaskPanel& p, int parts);

@@ -75,7 +75,15 @@ bool DecorationView::init() {
     scheduleOnce(&LevelFrame::EnabledKeyBack, 1.0f);
     listenToTouches();
     if (isIphone5) applyWideScreen(this, _room);
+    startHelpingHand();
     return true;
+}
+
+LevelFrame::Prompt DecorationView::currentPrompt() {
+    if (touchLock || _completed || !openingVoice()) return {};
+    for (int k = 1; k <= kPieces; ++k)
+        if (_touched[k] == 0) return {openingVoice(), _buttons[k]};
+    return {};
 }
 
 ParticleSetup* DecorationView::particleFor(int k) const { return dynamic_cast<ParticleSetup*>(particle[k]); }

@@ -30,6 +30,8 @@ protected:
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
     void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
+    // The opening voice, and the button of the first piece not changed yet.
+    Prompt currentPrompt() override;
 
 private:
     static bool valid(int k) { return k >= 1 && k <= kPieces; }

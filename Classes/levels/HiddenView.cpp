@@ -69,21 +69,51 @@ bool HiddenView::init() {
     scheduleOnce(&HiddenView::EnabledKeyBack, 1.0f);
     listenToTouches();
     if (isIphone5) applyWideScreen(this, _room);
+    startHelpingHand();
     return true;
 }
 
 bool HiddenView::onTouchBegan(Touch* touch, Event*) {
     updateTouchPoint(touch);
     // Every object under the finger is found, not only the first.
+    bool answered = false;
     for (int k = 1; k <= kObjectCount; ++k)
-        if (hits(_objects[k])) find(k);
+        if (hits(_objects[k])) {
+            find(k);
+            answered = true;
+        }
 
-    if (hits(nextButton)) leaveByNext(nextButton, &CleaningView::createScene);
-    if (hits(menuButton)) leaveByMenu();
+    if (hits(nextButton)) {
+        leaveByNext(nextButton, &CleaningView::createScene);
+        answered = true;
+    }
+    if (hits(menuButton)) {
+        leaveByMenu();
+        answered = true;
+    }
+    if (!answered) wrongTap();
     return true;
 }
 
+// Only for a child who has searched a whole quiet spell without a find: one who is
+// finding things hears the room stay silent, as it always has.
+void HiddenView::wrongTap() {
+    if (!_hand.isOn() || _foundCount >= kObjectCount || _hand.sinceProgress() < HelpingHand::kQuietSpell) return;
+    if (AudioPlayer::getInstance()->isEffectSounding(_wrongTapId)) return; // one at a time
+    _wrongTapId = playEffect(kWrongTapSound);
+    recordHint("wrong", kWrongTapSound, nullptr);
+}
+
+LevelFrame::Prompt HiddenView::currentPrompt() {
+    if (_foundCount >= kObjectCount || !openingVoice()) return {};
+    for (int k = 1; k <= kObjectCount; ++k)
+        if (!_found[k]) return {openingVoice(), _slots[k]};
+    return {};
+}
+
 void HiddenView::find(int k) {
+    _found[k] = true;
+    _hand.progressed();
     Sprite* object = _objects[k];
     Sprite* slot = _slots[k];
     TapButtonSound();

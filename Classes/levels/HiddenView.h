@@ -32,16 +32,25 @@ public:
     const RoomSprites& getRoom() const { return _room; }
     const UntidySprites& getUntidySet() const { return _untidy; }
 
+    // The helping hand's soft sound for a tap on nothing, once the child has gone a quiet
+    // spell without a find.
+    static constexpr const char* kWrongTapSound = "not this one.mp3";
+
 protected:
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
+    // The opening voice, and the slot of the first object not found yet.
+    Prompt currentPrompt() override;
 
 private:
     static bool valid(int k) { return k >= 1 && k <= kObjectCount; }
     void find(int k);
     void complete();
+    void wrongTap();
 
     ParticleSetup* _particles = nullptr;
     int _foundCount = 0;
+    bool _found[kObjectCount + 1] = {};
+    unsigned _wrongTapId = 0;
     engine::Sprite* _objects[kObjectCount + 1] = {};
     engine::Sprite* _slots[kObjectCount + 1] = {};
     RoomSprites _room;

@@ -3,6 +3,7 @@
 #include "app/Globals.h"
 #include "app/GoogleAnalytics.h"
 #include "app/MultiLanguage.h"
+#include "app/PlayOptions.h"
 #include "app/TransitionRoundFade.h"
 #include "app/demoClass.h"
 #include "engine/action/Action.h"
@@ -15,9 +16,11 @@
 #include "engine/render/LayerColor.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Transition.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "engine/text/Label.h"
 #include "scenes/MainScreen.h"
+#include "scenes/ParentGate.h"
 #include "toolkit/Factories.h"
 #include "toolkit/Feedback.h"
 #include "toolkit/FxActions.h"
@@ -112,13 +115,66 @@ Sprite* LevelFrame::createNextButton() {
 
 void LevelFrame::listenToTouches() {
     auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    // The helping hand first: a pulse stops, and its node is itself again, before the
+    // level tests the touch against it.
+    listener->onTouchBegan = [this](Touch* t, Event* e) {
+        _hand.touched();
+        return onTouchBegan(t, e);
+    };
+    listener->onTouchMoved = [this](Touch* t, Event* e) {
+        _hand.touched();
+        onTouchMoved(t, e);
+    };
+    listener->onTouchEnded = [this](Touch* t, Event* e) {
+        _hand.touched();
+        onTouchEnded(t, e);
+    };
     // A touch the system takes away (a call, a gesture of the desktop) ends where it was:
     // the tool goes back, the menu button comes back.
-    listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    listener->onTouchCancelled = [this](Touch* t, Event* e) {
+        _hand.touched();
+        onTouchEnded(t, e);
+    };
     getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+}
+
+// ---- The helping hand --------------------------------------------------------------------
+
+const char* LevelFrame::levelName() const {
+    switch (_level) {
+    case RoomLevel::Hidden: return "HiddenView";
+    case RoomLevel::Cleaning: return "CleaningView";
+    case RoomLevel::Decoration: return "DecorationView";
+    }
+    return "";
+}
+
+void LevelFrame::startHelpingHand() {
+    if (!helpingHandOn()) return;
+    _hand.start();
+    schedule([this](float dt) { helpingHandTick(dt); }, 0.f, "HelpingHand");
+}
+
+void LevelFrame::helpingHandTick(float dt) {
+    if (!_hand.advance(dt)) return;
+    // It waits for quiet: no sound, input on, no scene change under way, no parent gate
+    // over the level (its touches are the gate's).
+    Director* director = Director::getInstance();
+    if (!director->getEventDispatcher()->isEnabled() || dynamic_cast<TransitionScene*>(director->getRunningScene()) ||
+        ParentGate::current() || AudioPlayer::getInstance()->anyEffectSounding())
+        return;
+    const Prompt prompt = currentPrompt();
+    if (!prompt.voice && !prompt.node) return;
+    if (prompt.voice) sayAgain(prompt.voice);
+    _hand.pulse(prompt.node);
+    _hand.prompted();
+    recordHint("quiet", prompt.voice, prompt.node);
+}
+
+void LevelFrame::sayAgain(const char* voice) { playEffect(voice); }
+
+void LevelFrame::recordHint(const char* kind, const char* voice, const Node* node) const {
+    HelpingHand::record(levelName(), kind, voice ? voice : "", node);
 }
 
 // ---- Touches -----------------------------------------------------------------------------
@@ -171,7 +227,8 @@ void LevelFrame::Start_Vocal() {
 void LevelFrame::Entry_Sound() {
     const LevelTable& t = tableFor(_level);
     if (t.voiceCount == 0) return; // a level without an opening voice has no panel to bring in
-    playEffect(t.voices[engine::arc4random() % t.voiceCount]);
+    _openingVoice = t.voices[engine::arc4random() % t.voiceCount];
+    playEffect(_openingVoice);
     if (!bottomPanel) return;
     bottomPanel->runAction(Sequence::create(
         DelayTime::create(1.0),
@@ -190,6 +247,15 @@ void LevelFrame::EnabledKeyBack() {
 }
 
 void LevelFrame::onBackKey() {
+    // In kiosk mode a grown-up opens the way out; a child mashing keys stays.
+    if (kioskMode()) {
+        ParentGate::ask(ParentGate::Purpose::LeaveLevel, [this] { leaveByBackKey(); });
+        return;
+    }
+    leaveByBackKey();
+}
+
+void LevelFrame::leaveByBackKey() {
     demoClass::KIVPromotion_HideMoreButton();
     // Pending idle runs, Touch_Enable, nav and the rest; running actions go on.
     unscheduleAllCallbacks();

@@ -19,10 +19,15 @@
 // button, and end a touch with logTouchPoint(). Create_Layer() raises the well-done layer
 // in the level's form. Start_Vocal and Entry_Sound are virtual: the cleaning level speaks
 // its first instruction instead.
+//
+// The helping hand (room/HelpingHand.h) watches the touches that listenToTouches()
+// receives; startHelpingHand() at the end of init() turns it on when the player wants
+// it, and the level says what to prompt with currentPrompt().
 #pragma once
 
 #include "engine/base/Types.h"
 #include "engine/scene/Scene.h"
+#include "room/HelpingHand.h"
 #include "room/Room.h"
 
 namespace engine {
@@ -79,6 +84,11 @@ public:
     float getIdleDelay() const { return idleDelay; }
     bool isTouchLocked() const { return touchLock; }
     bool isLayerShown() const { return layerShown; }
+    const HelpingHand& helpingHand() const { return _hand; }
+    // The opening voice Entry_Sound chose (null before it ran, and in the cleaning level).
+    const char* openingVoice() const { return _openingVoice; }
+    // The level's name in records: "HiddenView", "CleaningView", "DecorationView".
+    const char* levelName() const;
 
 protected:
     explicit LevelFrame(RoomLevel level) : _level(level) {}
@@ -91,8 +101,25 @@ protected:
     engine::Sprite* createMenuButton();
     // "setting_next.png" at scale 0 (the hidden-object level only); kept in nextButton.
     engine::Sprite* createNextButton();
-    // One touch at a time, claimed on began, for this layer's handlers below.
+    // One touch at a time, claimed on began, for this layer's handlers below. The helping
+    // hand hears of each touch before the handler does.
     void listenToTouches();
+    // The helping hand from now on, when hints are on (app/PlayOptions.h): a per-frame
+    // check named "HelpingHand".
+    void startHelpingHand();
+
+    // ---- The helping hand's prompt ----
+    // What to say again and what to pulse for a child who has gone quiet; nothing (both
+    // null) when the level has nothing to prompt now (a tool held, the level done).
+    struct Prompt {
+        const char* voice = nullptr;
+        engine::Node* node = nullptr;
+    };
+    virtual Prompt currentPrompt() { return {}; }
+    // Says the instruction again (the cleaning level keeps it as its instruction voice).
+    virtual void sayAgain(const char* voice);
+    // Writes what the hand did to the process's record.
+    void recordHint(const char* kind, const char* voice, const engine::Node* node) const;
 
     // ---- Touches ----
     // Default handlers: keep the touch point; the end also logs it.
@@ -143,13 +170,18 @@ protected:
     bool touchLock = false;
     // Cleaning level: the well-done layer is up.
     bool layerShown = false;
+    HelpingHand _hand;
 
 private:
     struct GirlRole;
     static const GirlRole kGirls[3];
     void runIdle(engine::SkeletonNode* girl, void (LevelFrame::*routine)());
     void onBackKey();
+    // The back key's way out: to the main screen, pending callbacks and effects cut.
+    void leaveByBackKey();
+    void helpingHandTick(float dt);
 
     RoomLevel _level;
     engine::EventListenerKeyboard* _keyListener = nullptr;
+    const char* _openingVoice = nullptr;
 };

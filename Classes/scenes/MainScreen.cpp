@@ -4,6 +4,7 @@
 
 #include "app/Globals.h"
 #include "app/GoogleAnalytics.h"
+#include "app/PlayOptions.h"
 #include "app/SkeletonCache.h"
 #include "app/TransitionRoundFade.h"
 #include "app/demoClass.h"
@@ -20,6 +21,7 @@
 #include "engine/scene/Director.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "levels/HiddenView.h"
+#include "scenes/ParentGate.h"
 #include "toolkit/Factories.h"
 #include "toolkit/Feedback.h"
 #include "toolkit/ParticleSetup.h"
@@ -285,7 +287,7 @@ bool MainScreen::onTouchBegan(Touch* touch, Event*) {
     if (hit(_settingsButton, _touchPoint) && _background && _background->getNumberOfRunningActions() == 0) {
         foldOrUnfoldMenu();
     } else if (hit(_shareButton, _touchPoint) && _shareButton->getRotation() == 0.0f && _menuOpen == 1) {
-        share();
+        shareThroughGate();
     } else if (hit(_voiceSwitch, _touchPoint) && _voiceSwitch->getOpacity() == 255 && _menuOpen == 1) {
         tapVoiceSwitch();
     } else if (hit(_playButton, _touchPoint) && !_titleBusy) {
@@ -374,6 +376,15 @@ void MainScreen::foldOrUnfoldMenu() {
                 Spawn::create(MoveTo::create(0.5, Vec2(x, POSY * 719)), ScaleTo::create(0.8, 0.0f))));
         }
     }
+}
+
+// In kiosk mode a grown-up says yes first: the share sheet leads out of the game.
+void MainScreen::shareThroughGate() {
+    if (!kioskMode()) {
+        share();
+        return;
+    }
+    ParentGate::ask(ParentGate::Purpose::Share, [this] { share(); });
 }
 
 void MainScreen::share() {

@@ -67,6 +67,7 @@ private:
                  const char* voice);
     void foldOrUnfoldMenu();
     void share();
+    void shareThroughGate();
     void tapVoiceSwitch();
     void tapPlay();
     void tapTitle();

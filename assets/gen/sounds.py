@@ -148,6 +148,12 @@ EFFECTS = {
                               ["tremolo", "40", "90"]), sweep(0, 0.08, 500, 300, vol=0.5)],
 }
 
+# The helping hand's answer to a tap on nothing in the hidden-object level: two soft low
+# notes going down, well under the other effects (dB after the common normalisation), so
+# that a wrong tap is told apart from a find without sounding like a telling-off.
+EFFECTS["not this one.mp3"] = [sweep(0, 0.16, 520, 500, "sine", 0.5), sweep(0.17, 0.22, 400, 380, "sine", 0.5)]
+QUIET_EFFECTS = {"not this one.mp3": -14.0}
+
 # Music loops: a melody over a bass line, both exactly the loop's length.
 SONGS = {
     "MAIN SCREEN.mp3": {
@@ -287,6 +293,10 @@ def make(out, tools, spec):
             loud_voice(tools, wav, tmp, os.path.join(out, name))
         elif kind == "effect":
             sox_layers(tools, tmp, EFFECTS[name], wav)
+            if name in QUIET_EFFECTS:
+                soft = os.path.join(tmp, "soft.wav")
+                run([tools["sox"], "-R", "-D", wav, soft, "gain", "%.1f" % QUIET_EFFECTS[name]])
+                wav = soft
             encode(tools, wav, os.path.join(out, name))
         else:
             song(tools, tmp, SONGS[name], wav)

@@ -456,6 +456,12 @@ def buttons():
     ellipse(cr, 0, 0, 15.5, 15.5)
     fill(cr, WHITE)
     out.append(p)
+    # The parent gate's corner ring; a disc grows inside it while the corner is held.
+    p = Picture("Gate_Ring.png", 112, 112)
+    cr = p.local()
+    ellipse(cr, 0, 0, 50, 50)
+    stroke(cr, WHITE, 7)
+    out.append(p)
     return out
 
 

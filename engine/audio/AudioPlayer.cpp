@@ -157,6 +157,25 @@ void AudioPlayer::setEffectsVolume(float volume) { settle(); _backend->setEffect
 float AudioPlayer::getEffectsVolume() { settle(); return _backend->getEffectsVolume(); }
 void AudioPlayer::preloadEffect(const std::string& file) { settle(); _backend->preloadEffect(file); }
 
+bool AudioPlayer::isEffectSounding(unsigned id) {
+    settle();
+    if (id == 0) return false;
+    if (RecordingAudioPlayer* r = recording()) return r->isEffectActive(translate(id));
+#ifndef BRISELLA_WEB
+    if (MixerAudioPlayer* m = mixer()) return m->isEffectActive(translate(id));
+#endif
+    return false;
+}
+
+bool AudioPlayer::anyEffectSounding() {
+    settle();
+    if (RecordingAudioPlayer* r = recording()) return !r->activeEffects().empty();
+#ifndef BRISELLA_WEB
+    if (MixerAudioPlayer* m = mixer()) return m->busyChannelCount() > 0;
+#endif
+    return false;
+}
+
 AudioPlayer::~AudioPlayer() {
     // At exit only the thread matters: the director may be gone already.
     if (_opening && _opening->thread.joinable()) _opening->thread.join();

@@ -78,6 +78,10 @@ public:
     // is silent until the volume is raised, and heard from then on.
     void setEffectsVolume(float volume);
     float getEffectsVolume();
+    // Whether the id's effect, or any effect, is still on (paused ones count), for game
+    // logic that waits for quiet. False from players that cannot tell.
+    bool isEffectSounding(unsigned id);
+    bool anyEffectSounding();
     // Decodes the file ahead of its first play (optional).
     void preloadEffect(const std::string& file);
 

@@ -81,6 +81,15 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
         _searchPaths.push_back(p);
 }
 
+std::string FileUtils::nameInSearchPaths(const std::string& path) const {
+    for (const std::string& dir : _searchPaths) {
+        std::string prefix = dir;
+        if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+        if (path.rfind(prefix, 0) == 0) return path.substr(prefix.size());
+    }
+    return path;
+}
+
 std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     if (filename.empty() || hasDotDot(filename)) return "";
     if (filename.front() == '/') {

@@ -28,6 +28,9 @@ public:
     // The full path of the first existing file of that name in the search paths, then
     // in the writable directory; "" when there is none or the name is not allowed.
     std::string fullPathForFilename(const std::string& filename) const;
+    // The other way: a full path without the search path it lies under, as the game named
+    // the file ("MS_play.png"); a path under none comes back as it is.
+    std::string nameInSearchPaths(const std::string& path) const;
     // Whether a plain name missing from the search paths is looked for in the writable
     // directory too (so after a reset). Off, only the search paths are searched; a full
     // path inside the writable directory still resolves.

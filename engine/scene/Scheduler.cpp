@@ -176,8 +176,9 @@ void Scheduler::update(float dt) {
             t->removed = true;
             t->callback = nullptr;
         } else {
-            t->elapsed -= t->due;
-            if (t->elapsed < 0) t->elapsed = 0;
+            // What is left over counts towards the next run; a run due at once (no delay,
+            // or every frame) has used all of it, so the next call gets one frame's time.
+            t->elapsed = t->due > 0 ? std::max(0.0, t->elapsed - t->due) : 0.0;
             t->due = t->interval;
         }
     }

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/Globals.h"
+#include "app/PlayOptions.h"
 #include "app/SkeletonCache.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Ref.h"
@@ -12,8 +13,20 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/scene/Director.h"
+#include "room/HelpingHand.h"
+#include "scenes/ParentGate.h"
 
 using namespace engine;
+
+namespace {
+// The hosts' switches and what the helping hand and the gate counted, as at start-up.
+void resetPlayOptions() {
+    setHelpingHandAllowed(true);
+    setKioskMode(false);
+    HelpingHand::clearHistory();
+    ParentGate::resetCounts();
+}
+} // namespace
 
 void GameTest::SetUp() {
     EngineTest::SetUp();
@@ -22,6 +35,7 @@ void GameTest::SetUp() {
         << "the asset pack is missing from \"" << _assets << "\": build the default target first";
     FileUtils::getInstance().setSearchPaths({_assets});
     resetGlobalsForTests();
+    resetPlayOptions();
     installSkeletonCache();
     Application::setLanguageCodeProvider(nullptr);
 }
@@ -30,6 +44,7 @@ void GameTest::TearDown() {
     EngineTest::TearDown(); // the nodes go first, then the data they shared
     clearSkeletonCacheForTests();
     resetGlobalsForTests();
+    resetPlayOptions();
     Application::setLanguageCodeProvider(nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include "GameTest.h"
 #include "PlayHelpers.h"
 #include "app/Globals.h"
+#include "app/PlayOptions.h"
 #include "app/TransitionRoundFade.h"
 #include "app/demoClass.h"
 #include "engine/base/FileUtils.h"
@@ -25,6 +26,7 @@
 #include "levels/DecorationView.h"
 #include "levels/HiddenView.h"
 #include "scenes/MainScreen.h"
+#include "scenes/ParentGate.h"
 #include "toolkit/ParticleSetup.h"
 
 using namespace engine;
@@ -460,6 +462,28 @@ TEST_F(MainScreenTest, ShareWithoutDrawingOffersNothing) {
     EXPECT_FALSE(inputOn());
     stepSeconds(0.2);
     EXPECT_TRUE(inputOn());
+}
+
+// In kiosk mode the share sheet, a way out of the game, waits for the parent gate.
+TEST_F(MainScreenTest, InKioskModeShareWaitsForTheParentGate) {
+    setKioskMode(true);
+    MainScreen* m = openAndMark();
+    unfoldMenu();
+    audio().clearCalls();
+    tapOn(m->getShareButton());
+    ASSERT_NE(ParentGate::current(), nullptr);
+    EXPECT_EQ(ParentGate::current()->purpose(), ParentGate::Purpose::Share);
+    EXPECT_TRUE(inputOn());
+    EXPECT_EQ(m->getShareButton()->getNumberOfRunningActions(), 0u);
+    EXPECT_TRUE(effectsPlayed().empty());
+    // The grown-up's gesture, and the share goes on as it would have.
+    expectProblem("cannot save \"Image_Save.png\"");
+    host().touchBegin(Vec2(20, 750), HeadlessHost::Coords::Design, 1);
+    host().touchBegin(Vec2(1000, 20), HeadlessHost::Coords::Design, 2);
+    stepSeconds(3.1);
+    EXPECT_EQ(ParentGate::current(), nullptr);
+    EXPECT_FALSE(inputOn());
+    EXPECT_EQ(effectsPlayed(), std::vector<std::string>{"Other button.mp3"});
 }
 
 // ---- With drawing ----

@@ -25,6 +25,7 @@
 #include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/SettingsStore.h"
+#include "scenes/ParentGate.h"
 
 using namespace engine;
 
@@ -44,6 +45,7 @@ protected:
         GameApp::setFirstScene([] { return Scene::create(); });
         o.mute = true;
         o.vsync = false;
+        o.kiosk = kiosk();
         _game = host::GameWindow::open(o);
         if (!_game) GTEST_SKIP() << "no GL ES 2 window on this display";
         _game->launch();
@@ -61,6 +63,7 @@ protected:
         keys->onKeyReleased = [this](KeyCode k, Event*) { _keys.push_back({k, false}); };
         Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, scene);
     }
+    virtual bool kiosk() const { return false; }
     void TearDown() override {
         _game.reset();
         GameApp::setFirstScene(nullptr);
@@ -262,6 +265,85 @@ TEST_F(WindowGame, WhenTheGameEndsItselfTheWindowEndsWithTheSettingsOnDisk) {
 TEST_F(WindowGame, ClosingTheWindowEndsTheGame) {
     windowEvent(SDL_WINDOWEVENT_CLOSE);
     EXPECT_FALSE(_game->frame(1.0f / 60.0f));
+}
+
+// Kiosk mode: a child mashing keys or closing the window stays in the game; a grown-up
+// holds two opposite corners for three seconds and the game ends.
+class KioskWindow : public WindowGame {
+protected:
+    bool kiosk() const override { return true; }
+    void SetUp() override {
+        ParentGate::resetCounts();
+        WindowGame::SetUp();
+    }
+    void finger(Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        push(e);
+    }
+    // Steps frames until the game ends or n frames have run; the frames run. The virtual
+    // display moves the focus when it likes, and in the background the game's clock (the
+    // gate's too) stands still: the focus is given back straight away.
+    int runUntilEnd(int n) {
+        for (int i = 0; i < n; ++i) {
+            if (!_game->frame(1.0f / 60.0f)) return i;
+            if (_game->inBackground()) {
+                SDL_Event e{};
+                e.type = SDL_WINDOWEVENT;
+                e.window.windowID = windowId();
+                for (Uint8 which : {SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_FOCUS_GAINED}) {
+                    e.window.event = which;
+                    _game->handleEvent(e);
+                }
+            }
+        }
+        return n;
+    }
+};
+
+TEST_F(KioskWindow, NoKeyOrClosingRequestLeavesAndTheGateAppears) {
+    EXPECT_TRUE(_game->isFullscreen());
+    key(SDLK_ESCAPE);
+    key(SDLK_BACKSPACE);
+    key(SDLK_F11);
+    key(SDLK_q, KMOD_LCTRL);
+    key(SDLK_F4, KMOD_LALT);
+    windowEvent(SDL_WINDOWEVENT_CLOSE);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    EXPECT_EQ(runUntilEnd(30), 30) << "the game went on";
+    EXPECT_TRUE(_keys.empty()) << "no back key reached the game";
+    EXPECT_TRUE(_game->isFullscreen());
+    ASSERT_NE(ParentGate::current(), nullptr);
+    EXPECT_EQ(ParentGate::current()->purpose(), ParentGate::Purpose::LeaveGame);
+    EXPECT_EQ(ParentGate::timesShown(), 1u) << "one gate, however often it was asked for";
+    // Letters a child mashes reach the game as keys, and nothing else happens.
+    for (SDL_Keycode k : {SDLK_a, SDLK_s, SDLK_d, SDLK_SPACE}) key(k);
+    EXPECT_EQ(runUntilEnd(10), 10);
+    EXPECT_EQ(_keys.size(), 8u);
+}
+
+TEST_F(KioskWindow, AGrownUpLeavesByHoldingTwoOppositeCorners) {
+    key(SDLK_q, KMOD_LCTRL);
+    frames(2);
+    ASSERT_NE(ParentGate::current(), nullptr);
+    // One finger in a corner and one in the middle: nothing fills.
+    finger(SDL_FINGERDOWN, 1, 0.02f, 0.02f);
+    finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f);
+    EXPECT_EQ(runUntilEnd(240), 240);
+    EXPECT_EQ(ParentGate::current()->progress(0), 0.f);
+    finger(SDL_FINGERUP, 3, 0.5f, 0.5f);
+    // Top-left and bottom-right held together: three seconds and the game ends.
+    finger(SDL_FINGERDOWN, 2, 0.98f, 0.98f);
+    const int ran = runUntilEnd(600);
+    EXPECT_GE(ran, 3 * 60 - 2);
+    EXPECT_LE(ran, 3 * 60 + 5);
+    EXPECT_TRUE(_game->shouldQuit());
+    EXPECT_EQ(ParentGate::timesPassed(), 1u);
 }
 
 // With sound: opening the window does not wait for the sound device, and what the game

@@ -13,6 +13,12 @@ and the last quarter of the run. The figures are printed at the end.
 
     soak.py --runner build-asan/apps/brisella-headless --game-time 3600   # the long form
     soak.py --runner build/apps/brisella-headless --game-time 140         # CI's short one
+    soak.py --runner build/apps/brisella-headless --kiosk --game-time 3600 --no-gl
+
+With --kiosk the game runs in kiosk mode and the play adds what a toddler does to a
+kiosk: keys mashed in bursts (the back key among them), taps of several fingers at once
+and a palm resting on the glass. A segment then also fails when the parent gate opened;
+the figures say how often it was shown and how often it opened.
 
 A failed segment prints the runner command that plays it again (the scripts stay in
 --work).
@@ -58,12 +64,66 @@ def point(rng):
     return [round(rng.uniform(0, DESIGN_W), 1), round(rng.uniform(0, DESIGN_H), 1)]
 
 
-def generate_script(rng, duration, dump_every):
+# Kiosk play: the keys a child mashes (the runner's names; escape is the back key too).
+MASHED_KEYS = ["back", "escape", "backspace", "menu", "enter", "space", "tab", "left", "right", "up", "down",
+               "f1", "pause"] + [chr(c) for c in range(ord("a"), ord("z") + 1)] + [str(d) for d in range(10)]
+# Share of the events that are kiosk play, when it is on.
+KIOSK_SHARE = 0.4
+
+
+def kiosk_steps(rng, t, steps, counts):
+    """One burst of toddler play at time t: mashed keys, a many-finger tap or a resting palm."""
+    kind = rng.choice(["mash", "mash", "fingers", "palm"])
+    if kind == "mash":
+        at = t
+        for _ in range(rng.randint(3, 12)):
+            key = rng.choice(MASHED_KEYS)
+            steps.append({"at": round(at, 3), "key": key, "action": rng.choice(["both", "both", "press", "release"])})
+            counts["keys"] += 1
+            counts["back"] += key in ("back", "escape")
+            at += rng.uniform(0.02, 0.2)
+    elif kind == "fingers":
+        # Up to five fingers land together and lift again soon, anywhere, corners included.
+        for finger in range(10, 10 + rng.randint(2, 5)):
+            p = point(rng)
+            start = t + rng.uniform(0, 0.08)
+            steps.append({"at": round(start, 3), "touch": "down", "x": p[0], "y": p[1], "id": finger})
+            steps.append({"at": round(start + rng.uniform(0.05, 0.6), 3), "touch": "up", "x": p[0], "y": p[1],
+                          "id": finger})
+        counts["touches"] += 1
+        counts["many"] += 1
+    else:
+        # A palm: three to five fingers close together, resting for up to five seconds and
+        # shifting a little.
+        centre = point(rng)
+        rest = rng.uniform(1.0, 5.0)
+        for finger in range(20, 20 + rng.randint(3, 5)):
+            p = [min(DESIGN_W, max(0, centre[0] + rng.uniform(-60, 60))),
+                 min(DESIGN_H, max(0, centre[1] + rng.uniform(-60, 60)))]
+            steps.append({"at": round(t, 3), "touch": "down", "x": round(p[0], 1), "y": round(p[1], 1), "id": finger})
+            for k in range(int(rest / 0.5)):
+                p = [min(DESIGN_W, max(0, p[0] + rng.uniform(-4, 4))), min(DESIGN_H, max(0, p[1] + rng.uniform(-4, 4)))]
+                steps.append({"at": round(t + 0.5 * (k + 1), 3), "touch": "move", "x": round(p[0], 1),
+                              "y": round(p[1], 1), "id": finger})
+            steps.append({"at": round(t + rest + 0.01, 3), "touch": "up", "x": round(p[0], 1), "y": round(p[1], 1),
+                          "id": finger})
+        counts["touches"] += 1
+        counts["palms"] += 1
+        return t + rest
+    return t
+
+
+def generate_script(rng, duration, dump_every, kiosk=False):
     """Steps for `duration` seconds of game time; returns (steps, counts)."""
     steps, counts = [], {"taps": 0, "drags": 0, "touches": 0, "back": 0, "background": 0}
+    if kiosk:
+        counts.update({"keys": 0, "many": 0, "palms": 0})
     t = 0.2
     in_background_until = -1.0
     while t < duration - 0.5:
+        if kiosk and rng.random() < KIOSK_SHARE:
+            t = kiosk_steps(rng, t, steps, counts) + rng.expovariate(1 / 0.7)
+            continue
         # The back key leaves a level for the main screen: now and then, or random play
         # would hardly stay in a level long enough to do anything there.
         kind = rng.choices(["tap", "drag", "fingers", "back", "background"], [50, 29, 10, 3, 8])[0]
@@ -235,7 +295,7 @@ def run_segment(args, index, scene, seed, duration, work):
     seg_dir = os.path.join(work, "segment-%02d-%s" % (index, scene))
     shutil.rmtree(seg_dir, ignore_errors=True)
     os.makedirs(seg_dir)
-    steps, counts = generate_script(rng, duration, args.dump_every)
+    steps, counts = generate_script(rng, duration, args.dump_every, args.kiosk)
     script = os.path.join(seg_dir, "script.json")
     with open(script, "w") as f:
         json.dump(steps, f, indent=0)
@@ -243,6 +303,8 @@ def run_segment(args, index, scene, seed, duration, work):
            "--data", args.data, "--out", seg_dir]
     if args.gl:
         cmd.append("--gl")
+    if args.kiosk:
+        cmd.append("--kiosk")
     env = dict(os.environ)
     # A small quarantine for freed memory, so that resident memory shows the game's own.
     env["ASAN_OPTIONS"] = ":".join(x for x in [env.get("ASAN_OPTIONS", ""), "quarantine_size_mb=16"] if x)
@@ -294,6 +356,7 @@ def run_segment(args, index, scene, seed, duration, work):
             with open(os.path.join(seg_dir, name)) as f:
                 yield json.load(f)
     stats = check_dumps(dumps(), args.dump_every, args.max_lock, problems)
+    gate, hints = read_counters(seg_dir, names, args.kiosk, problems)
     keep = []
     if stats["longest_off"] > args.max_lock:
         keep.append((stats["longest_at"][0] - 2, stats["longest_at"][1] + 1))
@@ -311,10 +374,24 @@ def run_segment(args, index, scene, seed, duration, work):
     return {
         "scene": scene, "seed": seed, "game_time": game_time, "wall": wall, "counts": counts, "seen": seen,
         "changes": changes, "peak_kb": peak, "growth_kb": growth_kb, "samples": len(samples), "warm": stats["warm"],
-        "closed_at": stats["closed_at"],
+        "closed_at": stats["closed_at"], "gate": gate, "hints": hints,
         "longest_off": longest_off, "settings_reads": settings_reads, "problems": problems,
         "command": " ".join("'%s'" % c if " " in c else c for c in cmd),
     }
+
+
+def read_counters(seg_dir, names, kiosk, problems):
+    """From the segment's last dump: (gates shown, gates opened) and the helping hand's
+    records. In kiosk mode an opened gate is a fault: random play found the way out."""
+    if not names:
+        return (0, 0), 0
+    with open(os.path.join(seg_dir, names[-1])) as f:
+        last = json.load(f)
+    k = last.get("kiosk") or {}
+    gate = (k.get("shown", 0), k.get("passed", 0))
+    if kiosk and gate[1]:
+        problems.append("random play opened the parent gate %d times (of %d shown)" % (gate[1], gate[0]))
+    return gate, (last.get("hints") or {}).get("count", 0)
 
 
 def self_test():
@@ -411,6 +488,8 @@ def main():
     ap.add_argument("--max-lock", type=float, default=5.0, help="the longest the game keeps input off, in s")
     ap.add_argument("--max-growth-mb", type=float, default=8.0, help="allowed growth of resident memory")
     ap.add_argument("--no-gl", dest="gl", action="store_false", help="run without drawing")
+    ap.add_argument("--kiosk", action="store_true",
+                    help="the game in kiosk mode, with a toddler's key mashing, many-finger taps and palms")
     args = ap.parse_args()
     if args.self_test:
         return self_test()
@@ -428,8 +507,8 @@ def main():
     args.data = os.path.join(args.work, "data")
     shutil.rmtree(args.data, ignore_errors=True)
     os.makedirs(args.data)
-    print("soak: %d segments of %.0f s of game time over the scenes %s, seeds %d.." % (
-        count, segment, ", ".join(scenes), args.seed), flush=True)
+    print("soak: %d segments of %.0f s of game time over the scenes %s, seeds %d..%s" % (
+        count, segment, ", ".join(scenes), args.seed, ", kiosk mode" if args.kiosk else ""), flush=True)
 
     results = []
     for i in range(count):
@@ -461,8 +540,14 @@ def main():
               sum(r["wall"] for r in results), len(started), ", ".join(started), len(seen),
               ", ".join("%s %.0f s" % (s, t) for s, t in sorted(seen.items())), sum(r["changes"] for r in results)))
     print("soak: touches %d (taps %d, drags %d, two-finger %d), back keys %d, trips to the background %d" % (
-        total["touches"], total["taps"], total["drags"], total["touches"] - total["taps"] - total["drags"],
+        total["touches"], total["taps"], total["drags"],
+        total["touches"] - total["taps"] - total["drags"] - total.get("many", 0) - total.get("palms", 0),
         total["back"], total["background"]))
+    if args.kiosk:
+        print("soak: kiosk play: mashed keys %d, many-finger taps %d, palms %d; the parent gate shown %d times, "
+              "opened %d times" % (total["keys"], total["many"], total["palms"], sum(r["gate"][0] for r in results),
+                                   sum(r["gate"][1] for r in results)))
+    print("soak: the helping hand prompted or answered %d times" % sum(r["hints"] for r in results))
     measured = [r["growth_kb"] for r in results if r["growth_kb"] is not None]
     print("soak: peak memory %.0f MB; largest growth %s (%d of %d segments measured); longest input lock %.1f s; "
           "settings file read %d times" % (

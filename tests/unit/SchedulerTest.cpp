@@ -1,6 +1,8 @@
 // Timers on the engine clock: one pending run per key, self re-arming, cancel-all.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "EngineTest.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -130,6 +132,20 @@ TEST_F(SchedulerTest, PendingTimersSayWhenTheyRunNext) {
     EXPECT_EQ(probe->runs, 1);
     // The tick has had its three runs too (at 1.0, 1.75 and 2.0 s).
     EXPECT_TRUE(scheduler->pendingTimers().empty());
+}
+
+// A callback run every frame is given each frame's own time, and a repeating one the time
+// since its last run: summed, they are the time that passed.
+TEST_F(SchedulerTest, RepeatingCallbacksAreGivenTheTimeSinceTheirLastRun) {
+    std::vector<float> everyFrame, everyQuarter;
+    probe->schedule([&](float dt) { everyFrame.push_back(dt); }, 0.f, "frame");
+    probe->schedule([&](float dt) { everyQuarter.push_back(dt); }, 0.25f, "quarter");
+    step(60);
+    ASSERT_EQ(everyFrame.size(), 60u);
+    for (float dt : everyFrame) EXPECT_NEAR(dt, 1.0 / 60, 1e-5);
+    // Its first run comes in the first frame, then one each quarter of a second after it.
+    ASSERT_EQ(everyQuarter.size(), 4u);
+    for (size_t i = 1; i < everyQuarter.size(); ++i) EXPECT_NEAR(everyQuarter[i], 0.25, 1.0 / 60 + 1e-5);
 }
 
 } // namespace
