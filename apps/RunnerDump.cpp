@@ -15,6 +15,7 @@
 
 #include "app/Globals.h"
 #include "app/PlayOptions.h"
+#include "toolkit/ParticleSetup.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/RecordingAudioPlayer.h"
 #include "engine/base/FileUtils.h"
@@ -233,10 +234,13 @@ json settingsJson() {
 
 // A pointer the game keeps: null, the class of the node it points at in the running
 // scene, or "elsewhere" (a node of an ended scene may be gone: it is never looked at).
-json pointerJson(const void* p, const std::unordered_map<const void*, const Node*>& seen) {
+// A node of the running scene at that address but of another type took the place of an
+// ended one (the pointer was left behind with its scene): that is elsewhere too.
+template <typename T>
+json pointerJson(const T* p, const std::unordered_map<const void*, const Node*>& seen) {
     if (!p) return nullptr;
     auto it = seen.find(p);
-    if (it == seen.end()) return "elsewhere";
+    if (it == seen.end() || !dynamic_cast<const T*>(it->second)) return "elsewhere";
     return className(typeid(*it->second));
 }
 

@@ -219,11 +219,13 @@ TEST_F(RunnerProgram, SkeletonsNameTheirFileAndCallbacksTheSceneClass) {
             EXPECT_EQ(skeletons, 2) << "the two girls";
         }
         ASSERT_FALSE(d["schedules"].empty()) << scene;
-        // The level's timers come from the frame every level shares; they are named by the level.
+        // The level's timers come from the frame every level shares; they are named by the level
+        // (a callback without "::" is a named one, such as the helping hand's "HelpingHand").
         for (const nlohmann::json& t : d["schedules"]) {
             ASSERT_TRUE(t["target"].is_string() && t["callback"].is_string()) << t.dump();
-            EXPECT_EQ(t["callback"].get<std::string>().rfind(t["target"].get<std::string>() + "::", 0), 0u)
-                << t.dump();
+            const std::string callback = t["callback"];
+            if (callback.find("::") == std::string::npos) continue;
+            EXPECT_EQ(callback.rfind(t["target"].get<std::string>() + "::", 0), 0u) << t.dump();
         }
     }
 }
