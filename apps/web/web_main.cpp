@@ -146,6 +146,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brisella_web_state() {
     Node* layer = runningLayer();
     out = "{\"scene\":\"" + runningSceneName() + "\",\"frames\":" + std::to_string(d->getTotalFrames()) +
           ",\"paused\":" + (d->isPaused() ? "true" : "false") +
+          ",\"contextLost\":" + (d->isContextLost() ? "true" : "false") +
           ",\"children\":" + std::to_string(layer ? layer->getChildrenCount() : 0);
     if (auto* hidden = dynamic_cast<HiddenView*>(layer)) {
         out += ",\"found\":" + std::to_string(hidden->getFoundCount());
@@ -158,6 +159,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brisella_web_state() {
     }
     out += "}";
     return out.c_str();
+}
+
+// Holds the game's time still (1) or lets it run (0), so that two pictures can be compared.
+extern "C" EMSCRIPTEN_KEEPALIVE void brisella_web_hold(int on) {
+    if (on) Director::getInstance()->pause();
+    else Director::getInstance()->resume();
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void brisella_web_set_setting(const char* key, int value) {

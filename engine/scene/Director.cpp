@@ -5,7 +5,9 @@
 #include "engine/base/Ref.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/Touch.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
@@ -93,6 +95,37 @@ void Director::setOpenGLView(GLView* view) {
             _renderer = nullptr;
         }
     }
+}
+
+void Director::loseContext() {
+    if (_contextLost) return;
+    _contextLost = true;
+    if (_renderer) {
+        _renderer->abandonContext();
+        delete _renderer; // a new context generation: old GL names are never deleted
+        _renderer = nullptr;
+    }
+    Texture2D::forgetAllNames();
+    RenderTexture::forgetAllTargets();
+    logWithTag(LogPriority::Info, "engine", "the GL context is lost: nothing is drawn until it comes back");
+}
+
+bool Director::restoreContext() {
+    if (!_contextLost) return true;
+    if (!_view || !_view->getContext()) return false;
+    auto* renderer = new Renderer();
+    if (!renderer->init(_view)) {
+        delete renderer;
+        logError("the GL context came back but the renderer cannot start on it: nothing is drawn");
+        return false;
+    }
+    _renderer = renderer;
+    _contextLost = false;
+    Texture2D::restoreAll();
+    RenderTexture::rebuildAll();
+    logWithTag(LogPriority::Info, "engine", "the GL context is back: %zu textures restored",
+               _textureCache ? _textureCache->getTextureCount() : size_t(0));
+    return true;
 }
 
 Size Director::getWinSize() const { return _view ? _view->getDesignResolutionSize() : Size::ZERO; }

@@ -50,6 +50,18 @@ public:
     Vec2 convertToGL(const Vec2& inView) const;
     Vec2 convertToUI(const Vec2& gl) const;
 
+    // ---- A lost GL context ----
+    // The view's context went away (a browser reclaimed it, a surface was lost): the
+    // renderer and every texture and render target forget their GL objects without a GL
+    // call, and nothing is drawn until restoreContext(). The game itself runs on.
+    void loseContext();
+    // The view's context works again (the same one restored, or a new one set on the view):
+    // the renderer starts on it, textures come back from their files (or their owners) and
+    // render targets are drawn again by their owners. False, and still lost, when the
+    // renderer cannot start.
+    bool restoreContext();
+    bool isContextLost() const { return _contextLost; }
+
     // ---- Scenes ----
     // The first scene; later changes go through replaceScene.
     void runWithScene(Scene* scene);
@@ -118,6 +130,7 @@ private:
     Scene* _runningScene = nullptr;
     Scene* _nextScene = nullptr;
     bool _paused = false;
+    bool _contextLost = false;
     double _animationInterval = 1.0 / 60.0;
     bool _displayStats = false;
     uint64_t _totalFrames = 0;

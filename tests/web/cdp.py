@@ -64,6 +64,13 @@ class PageServer:
         self.httpd.server_close()
 
 
+class NoServer:
+    """What stands in for a server that has gone: nothing to close."""
+
+    def close(self):
+        pass
+
+
 class CdpError(RuntimeError):
     pass
 

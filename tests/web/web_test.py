@@ -312,6 +312,131 @@ class Playing(PageTest):
             self.wait_state(lambda s: s["scene"] == "main", timeout=10, what="the main screen")
 
 
+def screenshot_bytes(png_bytes):
+    """The screenshot's size and its RGB bytes, row after row."""
+    w, h, at = cdp.pixels(png_bytes)
+    return w, h, bytes(c for y in range(h) for x in range(w) for c in at(x, y))
+
+
+class ContextLoss(PageTest):
+    def find(self, k):
+        """Touches object k until the find counts, then waits for it at its slot."""
+        s = self.state()
+        found = s["found"]
+        deadline = time.monotonic() + 10
+        while self.state()["found"] == found:
+            self.assertLess(time.monotonic(), deadline, "no touch on the object was taken")
+            self.browser.tap(*to_page(s["objects"][k - 1]), finger=2)
+            time.sleep(0.2)
+        self.wait_state(lambda t: math.dist(t["objects"][k - 1], s["slots"][k - 1]) < 15, timeout=10,
+                        what="the object at its slot")
+
+    def held_picture(self):
+        """The screen once two more frames have been drawn with the game's time held."""
+        frames = self.state()["frames"]
+        self.wait_state(lambda s: s["frames"] >= frames + 2, what="two frames drawn")
+        return screenshot_bytes(self.browser.screenshot())
+
+    def test_a_lost_context_comes_back_mid_level_with_the_same_pixels_and_progress(self):
+        self.open("hidden")
+        self.wait_panel_up()
+        self.find(2)
+        self.wait_seconds_of_game(1.5)
+        self.browser.evaluate("Module._brisella_web_hold(1)")
+        w, h, before = self.held_picture()
+        # What a tablet does to a sleeping tab's GPU, through the browser's own test switch.
+        self.browser.evaluate("Module.brisellaLoseContext = document.getElementById('canvas')"
+                              ".getContext('webgl').getExtension('WEBGL_lose_context');"
+                              "Module.brisellaLoseContext.loseContext()")
+        self.wait_state(lambda s: s["contextLost"], what="the context lost")
+        frames = self.state()["frames"]
+        self.wait_state(lambda s: s["frames"] >= frames + 3, what="frames running while the context is lost")
+        self.browser.evaluate("Module.brisellaLoseContext.restoreContext()")
+        self.wait_state(lambda s: not s["contextLost"], what="the context restored")
+        w2, h2, after = self.held_picture()
+        self.assertEqual((w2, h2), (w, h))
+        differing = sum(1 for i in range(0, len(before), 3)
+                        if max(abs(before[i + j] - after[i + j]) for j in range(3)) > 2)
+        self.assertEqual(differing, 0, "pixels differ after the context came back")
+        # The level plays on from where it was.
+        self.assertEqual(self.state()["found"], 1)
+        self.browser.evaluate("Module._brisella_web_hold(0)")
+        self.find(5)
+        self.assertEqual(self.state()["found"], 2)
+
+
+class Offline(PageTest):
+    def test_after_one_load_the_page_plays_with_the_network_gone(self):
+        self.open("hidden")
+        # The worker has kept this version's files once it is in charge.
+        kept = self.browser.evaluate(
+            "navigator.serviceWorker.ready.then(() => caches.keys())"
+            ".then(keys => caches.open(keys.find(k => k.startsWith('brisella-'))))"
+            ".then(c => c.keys()).then(rs => rs.map(r => new URL(r.url).pathname.slice(1)))")
+        for name in ("brisella.html", "brisella.js", "brisella.wasm", "brisella.data", "manifest.webmanifest",
+                     "favicon.ico", "icon-192.png", "icon-512.png"):
+            self.assertIn(name, kept)
+        # In charge of this page too, without a reload.
+        self.browser.wait_for("!!navigator.serviceWorker.controller", 30)
+        # The network goes: the server stops, and the page is loaded again.
+        self.server.close()
+        self.server = cdp.NoServer()
+        self.browser.reload()
+        self.wait_running()
+        self.wait_panel_up()
+        self.wait_seconds_of_game(1.0)
+        at = self.shot()
+        wall = median_colour([at(x, 40) for x in range(300, 1000, 10)])
+        self.assertGreater(wall[0], 200)
+
+    def test_the_manifest_makes_the_page_installable_in_landscape(self):
+        import json
+        import os
+        with open(os.path.join(PAGE_DIR, "manifest.webmanifest")) as f:
+            m = json.load(f)
+        self.assertEqual((m["name"], m["display"], m["orientation"]), ("Brisella", "fullscreen", "landscape"))
+        self.assertTrue(m["theme_color"].startswith("#"))
+        sizes = {i["sizes"] for i in m["icons"]}
+        self.assertTrue({"192x192", "512x512"} <= sizes)
+        for i in m["icons"]:
+            with open(os.path.join(PAGE_DIR, i["src"]), "rb") as f:
+                self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+        # The browser finds the manifest and the favicon: no request of the page fails.
+        self.open("hidden")
+        self.assertEqual(self.browser.evaluate("document.querySelector('link[rel=manifest]').href.split('/').pop()"),
+                         "manifest.webmanifest")
+        self.assertEqual(self.browser.evaluate("fetch('favicon.ico').then(r => r.status)"), 200)
+
+    def test_serve_py_sends_gzip_copies_and_caches_by_version(self):
+        import gzip
+        import os
+        import urllib.request
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "apps", "web"))
+        import serve
+        import threading
+        httpd = serve.make_server(PAGE_DIR, 0)
+        threading.Thread(target=httpd.serve_forever, daemon=True).start()
+        try:
+            base = "http://127.0.0.1:%d/" % httpd.server_address[1]
+            with open(os.path.join(PAGE_DIR, "version.txt")) as f:
+                version = f.read().strip()
+            for name in ("brisella.wasm", "brisella.data", "brisella.js"):
+                req = urllib.request.Request(base + name + "?v=" + version, headers={"Accept-Encoding": "gzip"})
+                with urllib.request.urlopen(req) as r:
+                    self.assertEqual(r.headers["Content-Encoding"], "gzip", name)
+                    self.assertIn("immutable", r.headers["Cache-Control"])
+                    body = gzip.decompress(r.read())
+                with open(os.path.join(PAGE_DIR, name), "rb") as f:
+                    self.assertEqual(body, f.read(), name)
+            with urllib.request.urlopen(base + "brisella.html") as r:
+                self.assertIsNone(r.headers["Content-Encoding"])
+                self.assertEqual(r.headers["Cache-Control"], "no-cache")
+                self.assertIn(version, r.read().decode())
+        finally:
+            httpd.shutdown()
+            httpd.server_close()
+
+
 class Storing(PageTest):
     def setUp(self):
         self.profile = tempfile.mkdtemp(prefix="brisella-profile-")

@@ -77,7 +77,24 @@ std::unique_ptr<WebCanvas> WebCanvas::create(const std::string& selector) {
         return nullptr;
     }
     g_canvas = canvas.get();
+    canvas->installContextLoss();
     return canvas;
+}
+
+// A tablet reclaims the GPU of a sleeping tab: the page says it will rebuild (the default
+// would leave the canvas black for good), the engine forgets its GL objects, and once
+// the browser gives the context back everything is made and drawn again.
+void WebCanvas::installContextLoss() {
+    auto lost = [](int, const void*, void*) -> EM_BOOL {
+        Director::getInstance()->loseContext();
+        return true;
+    };
+    auto restored = [](int, const void*, void*) -> EM_BOOL {
+        Director::getInstance()->restoreContext();
+        return true;
+    };
+    emscripten_set_webglcontextlost_callback(_selector.c_str(), nullptr, false, lost);
+    emscripten_set_webglcontextrestored_callback(_selector.c_str(), nullptr, false, restored);
 }
 
 WebCanvas::~WebCanvas() {

@@ -2,7 +2,8 @@
 // API. It delivers the canvas's input to the director: the mouse as touch 0, fingers as
 // touches 1 and up (each finger keeps its id while it is down), Escape and the browser's
 // back gesture as KEY_BACK; and it keeps the canvas's pixels matched to its size on the
-// page, so the view's frame always covers the whole page.
+// page, so the view's frame always covers the whole page. A lost WebGL context is rebuilt
+// when the browser restores it (Director::loseContext and restoreContext).
 //
 // Ownership: create() gives the canvas to the caller, who usually hands it on to a GLView
 // with setContext. Input callbacks are installed once, for the life of the page.
@@ -36,6 +37,7 @@ public:
 
 private:
     WebCanvas() = default;
+    void installContextLoss();
     std::string _selector;
     int _context = 0;
     bool _mouseDown = false;
