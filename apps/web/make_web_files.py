@@ -31,11 +31,16 @@ def digest(folder):
     return h.hexdigest()[:12]
 
 
+SCRIPT_TAG = '<script async type="text/javascript" src="brisella.js"></script>'
+
+
 def versioned_page(html, version):
-    """The page with its script loaded at this version's address and the version known to
-    the shell (which asks for the wasm and data files at it too)."""
-    html = html.replace('src="brisella.js"', 'src="brisella.js?v=%s"' % version)
-    return html.replace("@BRISELLA_VERSION@", version)
+    """The page with the version known to the shell, which loads the game's script (and the
+    wasm and data files) at this version's addresses once it knows the browser can run it:
+    emscripten's own script tag goes."""
+    if html.count(SCRIPT_TAG) != 1 or "@BRISELLA_VERSION@" not in html:
+        sys.exit("make_web_files: %s is not the page the shell makes" % PAGE)
+    return html.replace(SCRIPT_TAG, "").replace("@BRISELLA_VERSION@", version)
 
 
 def favicon(png):

@@ -437,6 +437,56 @@ class Offline(PageTest):
             httpd.server_close()
 
 
+class MissingPieces(PageTest):
+    """Each piece the game needs, turned off in the page before it loads."""
+
+    def open_without(self, script, language=None):
+        if language:
+            script += ";Object.defineProperty(navigator, 'languages', {get: () => ['%s']})" % language
+        self.browser.send("Page.addScriptToEvaluateOnNewDocument", {"source": script})
+        self.browser.navigate(self.server.url("brisella.html?scene=hidden"))
+
+    def missing_page(self):
+        return self.browser.wait_for(
+            "(p => getComputedStyle(p).display === 'block' && [p.dataset.piece, p.innerText, "
+            "getComputedStyle(document.getElementById('loading')).display])(document.getElementById('missing'))", 20)
+
+    def test_no_webassembly_or_no_webgl_gives_a_page_that_says_so(self):
+        cases = [
+            ("delete window.WebAssembly", None, "wasm", "no WebAssembly"),
+            ("HTMLCanvasElement.prototype.getContext = function() { return null; }", None, "webgl", "WebGL"),
+            ("HTMLCanvasElement.prototype.getContext = function() { return null; }", "fr-FR", "webgl",
+             "Ce navigateur ne peut pas afficher le jeu"),
+        ]
+        for script, language, piece, words in cases:
+            with self.subTest(piece=piece, language=language):
+                self.browser.close()
+                self.browser = cdp.Browser()
+                self.open_without(script, language)
+                got, text, loading = self.missing_page()
+                self.assertEqual(got, piece)
+                self.assertIn(words, text)
+                self.assertEqual(loading, "none")
+                # The game was never started: no script of it, nothing running behind.
+                self.assertFalse(self.browser.evaluate("!!document.querySelector('script[src^=\"brisella.js\"]')"))
+                at = self.shot()
+                self.assertNotEqual(at(512, 100), (0, 0, 0))
+
+    def test_without_storage_the_game_plays_and_says_in_one_line_that_it_does_not_save(self):
+        self.open_without("Object.defineProperty(window, 'indexedDB', {get: () => undefined})")
+        self.wait_running()
+        note = self.browser.wait_for("(n => getComputedStyle(n).display === 'block' && n.innerText)"
+                                     "(document.getElementById('nosave'))", 10)
+        self.assertIn("cannot save", note)
+        self.assertEqual(self.browser.evaluate("document.getElementById('missing').style.display"), "")
+        # A setting still works for this visit; storing it writes no warning.
+        self.browser.evaluate("Module.ccall('brisella_web_set_setting', null, ['string', 'number'], ['webTestValue', 3])")
+        self.assertTrue(self.browser.evaluate("Module.brisellaPersistIdle()"))
+        self.assertEqual(self.browser.evaluate(
+            "Module.ccall('brisella_web_get_setting', 'number', ['string'], ['webTestValue'])"), 3)
+        self.wait_panel_up()
+
+
 class Storing(PageTest):
     def setUp(self):
         self.profile = tempfile.mkdtemp(prefix="brisella-profile-")
