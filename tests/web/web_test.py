@@ -487,6 +487,69 @@ class MissingPieces(PageTest):
         self.wait_panel_up()
 
 
+class Lighter(PageTest):
+    def test_each_font_is_trimmed_to_the_same_glyphs_the_texts_need(self):
+        import os
+        import string
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets"))
+        from fontTools.ttLib import TTFont
+        from gen import fonts
+        text = set(fonts.needed_text()) | set(string.printable.strip())
+        folder = os.path.join(PAGE_DIR, "fonts")
+        sources = {"LiberationSans-Regular.ttf": "/usr/share/fonts/truetype/liberation2/",
+                   "LiberationSans-Bold.ttf": "/usr/share/fonts/truetype/liberation2/",
+                   "DejaVuSans.ttf": "/usr/share/fonts/truetype/dejavu/",
+                   "DejaVuSans-Bold.ttf": "/usr/share/fonts/truetype/dejavu/",
+                   "decorative-demibold.ttf": "/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Bold.ttf"}
+        for name, src in sources.items():
+            with self.subTest(font=name):
+                full = TTFont(src if src.endswith(".ttf") else src + name)
+                trim = TTFont(os.path.join(folder, name))
+                self.assertLess(os.path.getsize(os.path.join(folder, name)), os.path.getsize(full.reader.file.name) / 4)
+                fc, tc = full.getBestCmap(), trim.getBestCmap()
+                fg, tg = full.getGlyphSet(), trim.getGlyphSet()
+                for ch in sorted(text):
+                    if ord(ch) not in fc:
+                        continue
+                    self.assertIn(ord(ch), tc, repr(ch))
+                    a, b = fg[fc[ord(ch)]], tg[tc[ord(ch)]]
+                    self.assertEqual(a.width, b.width, repr(ch))
+                    from fontTools.pens.recordingPen import DecomposingRecordingPen
+                    pa, pb = DecomposingRecordingPen(fg), DecomposingRecordingPen(tg)
+                    a.draw(pa)
+                    b.draw(pb)
+                    self.assertEqual(pa.value, pb.value, repr(ch))
+
+    def test_no_face_is_shipped_twice(self):
+        self.open("hidden")
+        digests = self.browser.evaluate("""(async () => {
+            const out = {};
+            const walk = async dir => {
+              for (const name of FS.readdir(dir)) {
+                if (name === "." || name === "..") continue;
+                const path = dir + "/" + name, st = FS.lstat(path);
+                if (FS.isLink(st.mode)) continue;
+                if (FS.isDir(st.mode)) { await walk(path); continue; }
+                if (!/\.(ttf|otf|ttc)$/.test(name)) continue;
+                const hash = await crypto.subtle.digest("SHA-256", FS.readFile(path));
+                out[path] = Array.from(new Uint8Array(hash)).map(b => b.toString(16)).join("");
+              }
+            };
+            await walk("/assets");
+            await walk("/usr/share/fonts");
+            return out;
+        })()""")
+        self.assertGreaterEqual(len(digests), 8)
+        by_digest = {}
+        for path, d in digests.items():
+            by_digest.setdefault(d, []).append(path)
+        twice = [paths for paths in by_digest.values() if len(paths) > 1]
+        self.assertEqual(twice, [])
+        # The pack's bubble face is Debian's DejaVu Sans Bold: one copy, reached by its pack name.
+        self.assertEqual(self.browser.evaluate("FS.readlink('/assets/bubble_sharp.ttf')"),
+                         "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
+
+
 class Storing(PageTest):
     def setUp(self):
         self.profile = tempfile.mkdtemp(prefix="brisella-profile-")
