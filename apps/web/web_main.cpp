@@ -44,7 +44,9 @@ struct Page {
     double lastMs = 0;
     size_t syncedFlushes = 0;
     bool hidden = false;
+    bool upright = false;
     bool drawn = false;
+    bool launched = false;
 };
 Page g_page;
 
@@ -100,11 +102,19 @@ void frame(void*) {
     }
 }
 
-EM_BOOL visibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+// A hidden page, or one held upright behind the "turn me" picture, is the background: the
+// game pauses and is silent until it is shown and turned again.
+void updateForeground(bool hidden, bool upright) {
+    const bool wasAway = g_page.hidden || g_page.upright, away = hidden || upright;
+    g_page.hidden = hidden;
+    g_page.upright = upright;
     Application* app = Application::getInstance();
-    if (e->hidden && !g_page.hidden) app->applicationDidEnterBackground();
-    else if (!e->hidden && g_page.hidden) app->applicationWillEnterForeground();
-    g_page.hidden = e->hidden;
+    if (away && !wasAway) app->applicationDidEnterBackground();
+    else if (!away && wasAway) app->applicationWillEnterForeground();
+}
+
+EM_BOOL visibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    updateForeground(e->hidden, g_page.upright);
     return false;
 }
 
@@ -159,6 +169,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brisella_web_state() {
     }
     out += "}";
     return out.c_str();
+}
+
+// From the shell: the page is held upright (1) or on its side (0).
+extern "C" EMSCRIPTEN_KEEPALIVE void brisella_web_set_upright(int upright) {
+    if (g_page.launched) updateForeground(g_page.hidden, upright != 0);
+    else g_page.upright = upright != 0;
 }
 
 // Holds the game's time still (1) or lets it run (0), so that two pictures can be compared.
@@ -263,6 +279,12 @@ int main() {
     g_page.syncedFlushes = SettingsStore::getInstance().flushCount();
     web_persist_sync();
 
+    g_page.launched = true;
+    // Opened upright: the game starts behind the picture, waiting to be turned.
+    if (g_page.upright) {
+        g_page.upright = false;
+        updateForeground(g_page.hidden, true);
+    }
     emscripten_set_visibilitychange_callback(nullptr, false, visibility);
     g_page.lastMs = emscripten_get_now();
     emscripten_set_main_loop_arg(frame, nullptr, 0, false);

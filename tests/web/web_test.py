@@ -248,13 +248,23 @@ class Playing(PageTest):
         self.assertGreater(colour_distance(before, after), 20, (before, after))
 
     def test_the_canvas_fills_any_page_and_a_touch_finds_the_object_under_it(self):
-        # A wide page on a screen of two pixels per point: the canvas has 2560 x 1440 pixels,
+        # A wide page on a screen of two pixels per point: the canvas has 1920 x 1080 pixels
+        # (the pixel ratio lowered to 1.5, so that it never draws more than about 2 million),
         # the design frame is stretched over them, a finger still lands where it is drawn.
+        size = "(c => [c.width, c.height, c.clientWidth, c.clientHeight])(document.getElementById('canvas'))"
+        # A phone held sideways at three pixels per point: 2.5 pixels per point instead.
+        self.browser.close()
+        self.browser = cdp.Browser(width=844, height=390, scale=3)
+        self.open("hidden")
+        w, h, cw, ch = self.browser.evaluate(size)
+        self.assertEqual((cw, ch), (844, 390))
+        self.assertLessEqual(w * h, 1920 * 1080 * 1.01)
+        self.assertGreater(w * h, 1920 * 1080 * 0.99)
+        self.assertAlmostEqual(w / h, 844 / 390, places=2)
         self.browser.close()
         self.browser = cdp.Browser(width=1280, height=720, scale=2)
         self.open("hidden")
-        size = self.browser.evaluate("(c => [c.width, c.height, c.clientWidth, c.clientHeight])(document.getElementById('canvas'))")
-        self.assertEqual(size, [2560, 1440, 1280, 720])
+        self.assertEqual(self.browser.evaluate(size), [1920, 1080, 1280, 720])
         s = self.wait_panel_up()
         k = 4
         deadline = time.monotonic() + 10
@@ -548,6 +558,38 @@ class Lighter(PageTest):
         # The pack's bubble face is Debian's DejaVu Sans Bold: one copy, reached by its pack name.
         self.assertEqual(self.browser.evaluate("FS.readlink('/assets/bubble_sharp.ttf')"),
                          "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
+
+
+class Landscape(PageTest):
+    def resize(self, width, height):
+        self.browser.send("Emulation.setDeviceMetricsOverride",
+                          {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+
+    def turn_picture_shown(self):
+        return self.browser.evaluate("getComputedStyle(document.getElementById('turn')).display") == "block"
+
+    def test_held_upright_the_game_waits_behind_a_turn_me_picture_and_plays_on_when_turned(self):
+        # Opened upright, as a tablet 768 x 1024: the picture, and the game paused behind it.
+        self.browser.close()
+        self.browser = cdp.Browser(width=768, height=1024)
+        self.open("hidden")
+        self.assertTrue(self.turn_picture_shown())
+        self.wait_state(lambda s: s["paused"], what="the game paused while upright")
+        at = cdp.pixels(self.browser.screenshot())[2]
+        self.assertNotEqual(at(384, 100), (0, 0, 0))
+        # Turned: the game plays.
+        self.resize(1024, 768)
+        self.wait_state(lambda s: not s["paused"], what="the game running once turned")
+        self.assertFalse(self.turn_picture_shown())
+        self.wait_panel_up()
+        # Upright again in the middle of the level, and back.
+        self.resize(768, 1024)
+        self.wait_state(lambda s: s["paused"], what="the game paused upright again")
+        self.assertTrue(self.turn_picture_shown())
+        self.assertEqual(self.browser.evaluate("Module.brisellaAudio.musicGain.gain.value"), 0)
+        self.resize(1024, 768)
+        self.wait_state(lambda s: not s["paused"], what="the game running again")
+        self.assertEqual(self.browser.evaluate("Module.brisellaAudio.musicGain.gain.value"), 1)
 
 
 class Storing(PageTest):

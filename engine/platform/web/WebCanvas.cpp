@@ -18,6 +18,8 @@ namespace {
 // One canvas per page: the callbacks find it here.
 WebCanvas* g_canvas = nullptr;
 
+constexpr double kMaxPixels = 1920.0 * 1080.0;
+
 // Touch ids stay small whatever the browser numbers its fingers with.
 int touchId(long identifier) { return int(identifier % 1000) + 1; }
 
@@ -116,7 +118,11 @@ Size WebCanvas::drawableSize() const {
 bool WebCanvas::fitToPage() {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(_selector.c_str(), &cssW, &cssH);
+    // A phone at three pixels per point would draw some 3 million pixels a frame: the
+    // pixel ratio is lowered so that the canvas holds about as many as a 1080p screen.
     double ratio = emscripten_get_device_pixel_ratio();
+    if (cssW > 0 && cssH > 0 && cssW * cssH * ratio * ratio > kMaxPixels)
+        ratio = std::sqrt(kMaxPixels / (cssW * cssH));
     int w = std::max(1, int(std::lround(cssW * ratio))), h = std::max(1, int(std::lround(cssH * ratio)));
     int curW = 0, curH = 0;
     emscripten_get_canvas_element_size(_selector.c_str(), &curW, &curH);

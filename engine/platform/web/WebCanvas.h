@@ -25,7 +25,8 @@ public:
     // Starts delivering the canvas's touches, mouse and keys, and the page's back gesture.
     void installInput();
     // Gives the canvas as many pixels as it covers on the page (times the device pixel
-    // ratio) and tells the view; true when the size changed.
+    // ratio, lowered where that would make more than about 2 million pixels, 1920 x 1080)
+    // and tells the view; true when the size changed.
     bool fitToPage();
 
     // ---- GLContext ----
