@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/GameApp.h"
+#include "app/demoClass.h"
 #include "app/SceneTable.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/FileUtils.h"
@@ -74,6 +75,31 @@ EM_JS(char*, web_language, (), {
     var p = _malloc(n);
     stringToUTF8(code, p, n);
     return p;
+});
+
+// The share button's picture: through the Web Share API with the file where the browser
+// has it, else as a download. What happened is noted for the page's tests.
+EM_JS(void, web_share_picture, (const char* path), {
+    var bytes = FS.readFile(UTF8ToString(path));
+    var name = "Brisella.png";
+    var blob = new Blob([bytes], {type: "image/png"});
+    var note = function(how) { (Module.brisellaShares = Module.brisellaShares || []).push(how); };
+    var file = typeof File === "function" ? new File([blob], name, {type: "image/png"}) : null;
+    if (file && navigator.share && navigator.canShare && navigator.canShare({files: [file]})) {
+        navigator.share({files: [file], title: "Brisella"}).then(
+            function() { note("shared"); },
+            function(e) { note("share " + e.name); });
+        return;
+    }
+    var url = URL.createObjectURL(blob);
+    var a = document.createElement("a");
+    a.href = url;
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
+    note("downloaded");
 });
 
 std::string takeString(char* p) {
@@ -158,6 +184,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brisella_web_state() {
           ",\"paused\":" + (d->isPaused() ? "true" : "false") +
           ",\"contextLost\":" + (d->isContextLost() ? "true" : "false") +
           ",\"children\":" + std::to_string(layer ? layer->getChildrenCount() : 0);
+    if (auto* main = dynamic_cast<MainScreen*>(layer))
+        out += ",\"settings\":" + point(main->getSettingsButton()) + ",\"share\":" + point(main->getShareButton());
     if (auto* hidden = dynamic_cast<HiddenView*>(layer)) {
         out += ",\"found\":" + std::to_string(hidden->getFoundCount());
         std::string objects, slots;
@@ -274,6 +302,7 @@ int main() {
                  sceneNames().c_str());
         first = "main";
     }
+    demoClass::setHostShare([](const std::string& picture) { web_share_picture(picture.c_str()); });
     GameApp::setFirstScene([first] { return createSceneNamed(first); });
     app->applicationDidFinishLaunching();
     g_page.syncedFlushes = SettingsStore::getInstance().flushCount();

@@ -592,6 +592,56 @@ class Landscape(PageTest):
         self.assertEqual(self.browser.evaluate("Module.brisellaAudio.musicGain.gain.value"), 1)
 
 
+class Share(PageTest):
+    """The main screen's share button: the picture of the screen reaches the user."""
+
+    def share_from_the_main_screen(self):
+        self.open()
+        s = self.wait_state(lambda s: s["scene"] == "main", what="the main screen")
+        if s["children"] == 0:
+            self.skipTest("the main screen is still a placeholder on this branch")
+        self.wait_seconds_of_game(4.0)
+        self.browser.tap(*to_page(s["settings"]))
+        self.wait_seconds_of_game(1.5)
+        s = self.state()
+        self.browser.tap(*to_page(s["share"]))
+
+    def test_without_web_share_the_picture_is_downloaded(self):
+        import os
+        folder = tempfile.mkdtemp(prefix="brisella-downloads-")
+        try:
+            self.browser.send("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": folder},
+                              session=False)
+            self.share_from_the_main_screen()
+            self.browser.wait_for("(Module.brisellaShares || []).includes('downloaded')", 15)
+            deadline = time.monotonic() + 15
+            path = os.path.join(folder, "Brisella.png")
+            while not os.path.exists(path):
+                self.assertLess(time.monotonic(), deadline, "no picture was downloaded")
+                time.sleep(0.1)
+            w, h, at = cdp.pixels(open(path, "rb").read())
+            self.assertEqual((w, h), (1024, 768))
+            self.assertGreater(len({at(x, y) for x in range(0, 1024, 32) for y in range(0, 768, 32)}), 50)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def test_with_web_share_the_picture_file_goes_to_the_share_sheet(self):
+        # A tablet's browser with the Web Share API: what it is handed is kept to look at.
+        self.browser.send("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            navigator.canShare = data => !!(data && data.files && data.files.length);
+            navigator.share = data => { window.brisellaSheet = data; return Promise.resolve(); };"""})
+        self.share_from_the_main_screen()
+        self.browser.wait_for("(Module.brisellaShares || []).includes('shared')", 15)
+        got = self.browser.evaluate("""(async () => {
+            const f = window.brisellaSheet.files[0];
+            const head = new Uint8Array(await f.slice(0, 8).arrayBuffer());
+            return [f.name, f.type, f.size, Array.from(head)];
+        })()""")
+        self.assertEqual(got[:2], ["Brisella.png", "image/png"])
+        self.assertGreater(got[2], 10000)
+        self.assertEqual(bytes(got[3]), b"\x89PNG\r\n\x1a\n")
+
+
 class Storing(PageTest):
     def setUp(self):
         self.profile = tempfile.mkdtemp(prefix="brisella-profile-")
