@@ -42,6 +42,7 @@ namespace {
 
 struct Page {
     WebCanvas* canvas = nullptr;
+    WebAudioPlayer* audio = nullptr;
     double lastMs = 0;
     size_t syncedFlushes = 0;
     bool hidden = false;
@@ -135,8 +136,13 @@ void updateForeground(bool hidden, bool upright) {
     g_page.hidden = hidden;
     g_page.upright = upright;
     Application* app = Application::getInstance();
-    if (away && !wasAway) app->applicationDidEnterBackground();
-    else if (!away && wasAway) app->applicationWillEnterForeground();
+    if (away && !wasAway) {
+        app->applicationDidEnterBackground();
+        if (g_page.audio) g_page.audio->setPageAway(true);
+    } else if (!away && wasAway) {
+        if (g_page.audio) g_page.audio->setPageAway(false);
+        app->applicationWillEnterForeground();
+    }
 }
 
 EM_BOOL visibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
@@ -292,7 +298,9 @@ int main() {
     g_page.canvas->fitToPage();
     g_page.canvas->installInput();
 
-    AudioPlayer::getInstance()->setBackend(std::make_unique<WebAudioPlayer>());
+    auto audio = std::make_unique<WebAudioPlayer>();
+    g_page.audio = audio.get();
+    AudioPlayer::getInstance()->setBackend(std::move(audio));
 
     std::string first = takeString(web_first_scene());
     bool known = false;

@@ -711,6 +711,59 @@ class Sound(PageTest):
         self.wait_state(lambda s: not s["paused"], what="the director running again")
         self.assertEqual(self.browser.evaluate(gains), [1, 1])
 
+    def music_at(self):
+        """Where the main screen's music is in its song, in seconds."""
+        return self.browser.evaluate("(A => (A.ctx.currentTime - A.music.startedAt) * A.music.rate)"
+                                     "(Module.brisellaAudio)")
+
+    def test_with_the_page_hidden_the_music_stands_still_and_goes_on_from_there(self):
+        self.open()
+        s = self.wait_state(lambda s: s["scene"] == "main", what="the main screen")
+        if s["children"] == 0:
+            self.skipTest("the main screen is still a placeholder on this branch")
+        self.browser.wait_for("(A => A.music && A.music.source && A.ctx.currentTime - A.music.startedAt > 0.5)"
+                              "(Module.brisellaAudio)", 15)
+        page = self.browser.send("Target.getTargets", session=False)["targetInfos"]
+        page = next(t["targetId"] for t in page if t["type"] == "page" and "brisella" in t["url"])
+        other = self.browser.send("Target.createTarget", {"url": "about:blank"}, session=False)["targetId"]
+        self.browser.send("Target.activateTarget", {"targetId": other}, session=False)
+        self.browser.wait_for("document.visibilityState === 'hidden' && Module.brisellaAudio.ctx.state === 'suspended'",
+                              10)
+        at_hiding = self.music_at()
+        # A while away: the song does not move on.
+        self.browser.evaluate("window.brisellaAwaySince = performance.now()")
+        self.browser.wait_for("performance.now() - window.brisellaAwaySince > 1500", 10)
+        self.assertAlmostEqual(self.music_at(), at_hiding, delta=0.05)
+        self.browser.send("Target.activateTarget", {"targetId": page}, session=False)
+        self.browser.wait_for("Module.brisellaAudio.ctx.state === 'running'", 10)
+        self.assertLess(abs(self.music_at() - at_hiding), 0.5)
+        self.browser.wait_for("(A => A.ctx.currentTime - A.music.startedAt > %f)(Module.brisellaAudio)"
+                              % (at_hiding + 0.2), 10)
+
+    def test_where_sound_needs_a_touch_the_game_starts_on_the_play_picture(self):
+        self.browser.close()
+        self.browser = cdp.Browser(flags=["--autoplay-policy=document-user-activation-required"])
+        self.browser.navigate(self.server.url("brisella.html"))
+        self.browser.wait_for("getComputedStyle(document.getElementById('play')).display === 'block'", 20)
+        # Loaded, and waiting for the touch: nothing of the game has run yet.
+        self.browser.wait_for("typeof addRunDependency === 'function' && runDependencies === 1", 60)
+        self.assertFalse(self.browser.evaluate("!!Module.brisellaFirstFrameMs"))
+        self.assertEqual(self.browser.evaluate("Module.brisellaAudioContext.state"), "suspended")
+        self.browser.tap(512, 384)
+        self.wait_running()
+        self.assertEqual(self.browser.evaluate("getComputedStyle(document.getElementById('play')).display"), "none")
+        s = self.wait_state(lambda s: s["scene"] == "main", what="the main screen")
+        if s["children"] == 0:
+            self.skipTest("the main screen is still a placeholder on this branch")
+        # The title is spoken a second after the screen opens, counted from the touch (the
+        # audio context's clock started there).
+        self.browser.wait_for("Object.values(Module.brisellaAudio.effects)"
+                              ".some(v => v.file === 'BRISELLA .mp3' && v.source)", 15)
+        started = self.browser.evaluate("Object.values(Module.brisellaAudio.effects)"
+                                        ".find(v => v.file === 'BRISELLA .mp3').startedAt")
+        self.assertGreater(started, 0.9)
+        self.assertLess(started, 3.0)
+
     def test_a_missing_or_broken_sound_writes_one_line_and_plays_nothing(self):
         self.expect_problem('cannot play "no such voice.mp3": file not found')
         self.expect_problem('cannot play "C1.atlas": the browser cannot decode it')
