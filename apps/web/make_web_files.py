@@ -34,13 +34,17 @@ def digest(folder):
 SCRIPT_TAG = '<script async type="text/javascript" src="brisella.js"></script>'
 
 
-def versioned_page(html, version):
+BYTES_MARK = "/*@BRISELLA_BYTES@*/{}"
+
+
+def versioned_page(html, version, sizes):
     """The page with the version known to the shell, which loads the game's script (and the
     wasm and data files) at this version's addresses once it knows the browser can run it:
-    emscripten's own script tag goes."""
-    if html.count(SCRIPT_TAG) != 1 or "@BRISELLA_VERSION@" not in html:
+    emscripten's own script tag goes. sizes: the bytes of the files its loading bar follows."""
+    if html.count(SCRIPT_TAG) != 1 or "@BRISELLA_VERSION@" not in html or BYTES_MARK not in html:
         sys.exit("make_web_files: %s is not the page the shell makes" % PAGE)
-    return html.replace(SCRIPT_TAG, "").replace("@BRISELLA_VERSION@", version)
+    return html.replace(SCRIPT_TAG, "").replace("@BRISELLA_VERSION@", version).replace(
+        BYTES_MARK, json.dumps(sizes))
 
 
 def favicon(png):
@@ -108,7 +112,8 @@ def main():
     with open(page, encoding="utf-8") as f:
         html = f.read()
     with open(page, "w", encoding="utf-8") as f:
-        f.write(versioned_page(html, version))
+        sizes = {name: os.path.getsize(os.path.join(folder, name)) for name in ("brisella.wasm", "brisella.data")}
+        f.write(versioned_page(html, version, sizes))
 
     for name, size in ICONS:
         subprocess.run([sys.executable, a.icon_script, "--picture", a.picture, "--size", str(size),

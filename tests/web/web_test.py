@@ -116,8 +116,12 @@ class Drawing(PageTest):
         self.assertGreater(min(panel), 220)
         colours = {at(x, y) for x in range(0, 1024, 16) for y in range(0, 768, 16)}
         self.assertGreater(len(colours), 100)
-        # The loading bar filled up and went away.
+        # The loading bar filled up, over the code and the data, and went away.
         self.assertEqual(self.browser.evaluate("document.getElementById('fill').style.width"), "100%")
+        counted = self.browser.evaluate("Object.keys(BRISELLA_BYTES).map(f => [f, brisellaLoaded[f][0], BRISELLA_BYTES[f]])")
+        self.assertEqual(sorted(c[0] for c in counted), ["brisella.data", "brisella.wasm"])
+        for name, got, size in counted:
+            self.assertEqual(got, size, name)
         self.assertEqual(self.browser.evaluate("getComputedStyle(document.getElementById('loading')).display"),
                          "none")
 
