@@ -74,12 +74,14 @@ def manifest():
 
 SERVICE_WORKER = """// Keeps this version's files for playing offline: cached when the worker installs,
 // served from the cache first, older versions' caches dropped once this one is in charge.
+// A new version waits until no page of the old one is open, so that a page never mixes
+// the files of two versions.
 const VERSION = %(version)s;
 const CACHE = "brisella-" + VERSION;
 const FILES = %(files)s;
 
 self.addEventListener("install", event => {
-  event.waitUntil(caches.open(CACHE).then(cache => cache.addAll(FILES)).then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(CACHE).then(cache => cache.addAll(FILES)));
 });
 
 self.addEventListener("activate", event => {

@@ -96,7 +96,11 @@ bool Texture2D::upload(const void* rgba, int w, int h) {
     return true;
 }
 
-void Texture2D::reallocate() { upload(nullptr, _width, _height); }
+void Texture2D::reallocate() {
+    _opaque = false;
+    const std::vector<uint8_t> transparent(size_t(_width) * size_t(_height) * 4, 0);
+    upload(transparent.data(), _width, _height);
+}
 
 static void setFilter(unsigned name, GLint filter) {
     if (!name || !haveGL()) return;

@@ -47,7 +47,8 @@ public:
     // Whoever sets it clears it (null) before it lets go of the texture. Without one the
     // texture comes back transparent, with a log line.
     void setRestore(std::function<void(Texture2D&)> restore) { _restore = std::move(restore); }
-    // New, uninitialised pixels of the same size (a render texture after a rebuild).
+    // New, transparent pixels of the same size (what a rebuild gives a texture that nothing
+    // draws again).
     void reallocate();
     // Every live texture forgets its GL name (no GL call: the context is gone already).
     static void forgetAllNames();

@@ -5,6 +5,7 @@
 #include "engine/base/Ref.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/Touch.h"
+#include "engine/render/GLContext.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
@@ -82,10 +83,13 @@ Director::~Director() {
 void Director::setOpenGLView(GLView* view) {
     if (view == _view) return;
     if (view) view->retain();
-    if (_view) _view->release();
-    _view = view;
+    // The old renderer's GL objects live in the old view's context: they go there, before
+    // that view may go (deleted on another context, they would leave it an error).
+    if (_renderer && _view && _view->getContext()) _view->getContext()->makeCurrent();
     delete _renderer;
     _renderer = nullptr;
+    if (_view) _view->release();
+    _view = view;
     if (_view && _view->getContext()) {
         _renderer = new Renderer();
         if (!_renderer->init(_view)) {
@@ -296,7 +300,15 @@ void Director::mainLoop(float dt) {
 }
 
 void Director::drawScene() {
-    if (!_renderer || !_view || !_view->getContext()) return;
+    GLContext* ctx = _view ? _view->getContext() : nullptr;
+    if (!ctx) return;
+    // A context that went away is noticed here, and rebuilt on as soon as it is back.
+    if (!_contextLost && ctx->isLost()) loseContext();
+    if (_contextLost) {
+        if (ctx->isLost() && !ctx->recreate()) return;
+        if (!restoreContext()) return;
+    }
+    if (!_renderer) return;
     if (!_renderer->beginFrame(_view)) return;
     if (_runningScene) _runningScene->visit(_renderer, AffineTransform::IDENTITY);
     _renderer->render();

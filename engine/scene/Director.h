@@ -51,6 +51,9 @@ public:
     Vec2 convertToUI(const Vec2& gl) const;
 
     // ---- A lost GL context ----
+    // Each frame asks the view's context whether it is lost (GLContext::isLost) and, once
+    // lost, whether it is back or can be made anew (GLContext::recreate); a host may also
+    // call these two itself.
     // The view's context went away (a browser reclaimed it, a surface was lost): the
     // renderer and every texture and render target forget their GL objects without a GL
     // call, and nothing is drawn until restoreContext(). The game itself runs on.

@@ -1034,12 +1034,11 @@ TEST_F(CleaningViewTest, ALostGLContextComesBackPixelForPixelWithTheProgressKept
     director->loseContext();
     EXPECT_TRUE(director->isContextLost());
     EXPECT_EQ(director->getRenderer(), nullptr);
-    step(3); // the game runs on, drawing nothing
     GLView* view = director->getOpenGLView();
     auto fresh = createHeadlessContext(view->getFrameSize());
     ASSERT_NE(fresh, nullptr);
     view->setContext(std::move(fresh)); // the old context and all its objects are gone
-    ASSERT_TRUE(director->restoreContext());
+    step(); // the director finds the view's context working and rebuilds on it
     EXPECT_FALSE(director->isContextLost());
 
     auto canvasAfter = canvasPixels();

@@ -109,6 +109,10 @@ bool WebCanvas::makeCurrent() {
            emscripten_webgl_make_context_current(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(_context)) == EMSCRIPTEN_RESULT_SUCCESS;
 }
 
+bool WebCanvas::isLost() const {
+    return _context > 0 && emscripten_is_webgl_context_lost(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(_context));
+}
+
 Size WebCanvas::drawableSize() const {
     int w = 0, h = 0;
     emscripten_get_canvas_element_size(_selector.c_str(), &w, &h);

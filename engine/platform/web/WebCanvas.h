@@ -35,6 +35,8 @@ public:
     void swapBuffers() override {}
     Size drawableSize() const override;
     const char* name() const override { return "WebGL canvas"; }
+    // Until the browser restores it (webglcontextrestored); the page cannot make it anew.
+    bool isLost() const override;
 
 private:
     WebCanvas() = default;
