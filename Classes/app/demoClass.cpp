@@ -88,14 +88,28 @@ void demoClass::Small_Ad_Succesfully_Loaded(bool loaded) {
     store.flush();
 }
 
+namespace {
+std::function<void(const std::string&)>& hostShare() {
+    static std::function<void(const std::string&)> share;
+    return share;
+}
+} // namespace
+
+void demoClass::setHostShare(std::function<void(const std::string& picturePath)> share) {
+    hostShare() = std::move(share);
+}
+
 void demoClass::Open_Share_Sheet() {
     JniMethodInfo info;
     if (!JniHelper::getStaticMethodInfo(info, javaclass::kAndroidJNI, "SaveImageAndroidJNI", "(Ljava/lang/String;)V")) {
-        // No share sheet here (a desktop run): the picture goes where a parent will look.
-        // With no picture saved there is nothing to hand on, as with any call Java lacks.
+        // No share sheet here: the host's share (a browser's) takes the picture, else it
+        // goes where a parent will look (a desktop run). With no picture saved there is
+        // nothing to hand on, as with any call Java lacks.
         std::error_code ec;
         const std::string picture = engine::FileUtils::getInstance().writablePathFor("Image_Save.png");
-        if (!picture.empty() && std::filesystem::exists(picture, ec)) copySharePictureToPictures();
+        if (picture.empty() || !std::filesystem::exists(picture, ec)) return;
+        if (hostShare()) hostShare()(picture);
+        else copySharePictureToPictures();
         return;
     }
     JniLocalRef<jstring> jarg = JniHelper::newJavaString(info.env, "Image_Save.png");

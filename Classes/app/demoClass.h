@@ -8,6 +8,7 @@
 
 #include <jni.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/jni/JniHelper.h"
@@ -25,8 +26,12 @@ public:
     // Stores "isSmallAdLoaded".
     static void Small_Ad_Succesfully_Loaded(bool loaded);
     // Asks the Java side to share "Image_Save.png" from the writable directory. With no
-    // Java side to ask, copies it to the user's pictures folder instead.
+    // Java side to ask, hands its path to the host's share (a browser's), else copies it
+    // to the user's pictures folder.
     static void Open_Share_Sheet();
+    // The host's own way of sharing a saved picture (the page's Web Share or download);
+    // null for none.
+    static void setHostShare(std::function<void(const std::string& picturePath)> share);
     // The copy on its own: into the XDG pictures folder (else the home folder) under a
     // name with the date and time; the new file's path, or "" with a log line.
     static std::string copySharePictureToPictures();

@@ -127,6 +127,10 @@ void CleaningView::update(float) {}
 
 // ---- Creation ----------------------------------------------------------------------------
 
+CleaningView::~CleaningView() {
+    if (_canvas) _canvas->setRedraw(nullptr);
+}
+
 bool CleaningView::init() {
     if (!initLevel()) return false;
     scheduleOnce(&LevelFrame::Start_Vocal, 1.0f);
@@ -172,6 +176,7 @@ bool CleaningView::init() {
     if (_canvas) {
         addChild(_canvas, 5);
         _canvas->setPosition(win.width / 2, win.height / 2);
+        _canvas->setRedraw([this](RenderTexture&) { redrawCanvas(); });
     }
 
     for (int task = kCarpet; task <= kWebs; ++task) {
@@ -417,6 +422,8 @@ void CleaningView::handOver(int task) {
         _particleLayer->ResetParticle1(false, burst, 0, true);
         if (_canvas) _canvas->clear(0, 0, 0, 0);
         _canvasReady = false;
+        _paintedDirt.clear();
+        _stamps.clear();
         for (bool& hit : _checkpointHit) hit = false;
     }
     if (task == kWebs) _balloonStage = 1;
@@ -467,9 +474,14 @@ void CleaningView::prepareCanvas(int task) {
     if (!_canvas) return;
     _canvas->clear(0, 0, 0, 0);
     _canvasReady = true;
+    _paintedDirt.clear();
+    _stamps.clear();
     auto paint = [this](std::initializer_list<Sprite*> sprites) {
         _canvas->begin();
-        for (Sprite* s : sprites) _canvas->drawNode(s);
+        for (Sprite* s : sprites) {
+            _canvas->drawNode(s);
+            if (s && s->isVisible()) _paintedDirt.push_back(s);
+        }
         _canvas->end();
     };
     auto behindRoom = [](std::initializer_list<Sprite*> sprites) {
@@ -504,6 +516,30 @@ void CleaningView::prepareCanvas(int task) {
     default: break;
     }
     _canvas->render();
+}
+
+void CleaningView::redrawCanvas() {
+    if (!_canvas || !_canvasReady) return;
+    _canvas->begin();
+    // The dirt as it was painted, whatever is shown of it now.
+    for (Sprite* s : _paintedDirt) {
+        const bool shown = s->isVisible();
+        s->setVisible(true);
+        _canvas->drawNode(s);
+        s->setVisible(shown);
+    }
+    if (_brush) {
+        const Vec2 at = _brush->getPosition();
+        const float rotation = _brush->getRotation();
+        for (const Stamp& stamp : _stamps) {
+            _brush->setPosition(stamp.at);
+            _brush->setRotation(stamp.rotation);
+            _canvas->drawNode(_brush);
+        }
+        _brush->setPosition(at);
+        _brush->setRotation(rotation);
+    }
+    _canvas->end();
 }
 
 bool CleaningView::tipOnTarget(int task) const {
@@ -543,6 +579,7 @@ void CleaningView::stroke(Touch* touch) {
             for (int i = 0; i < stamps; ++i) {
                 _brush->setPosition(_strokeFrom + (_strokeTo - _strokeFrom) * (float(i) / d) + design(rules.brushOffset));
                 _canvas->drawNode(_brush);
+                _stamps.push_back({_brush->getPosition(), _brush->getRotation()});
             }
         }
         _canvas->end();

@@ -25,6 +25,7 @@ class ParticleSetup;
 class CleaningView : public LevelFrame {
 public:
     CleaningView() : LevelFrame(RoomLevel::Cleaning) {}
+    ~CleaningView() override;
 
     enum Task { kNoTask = 0, kRubbish = 1, kCarpet, kSpray, kWipe, kWebs, kBalloons };
     static constexpr int kTaskCount = 6;
@@ -133,6 +134,9 @@ private:
     void moveHand();
     void stroke(engine::Touch* touch);
     void prepareCanvas(int task);
+    // Draws the open task's dirt and every brush stamp since into the canvas again (after
+    // the GL context was lost, the canvas comes back empty).
+    void redrawCanvas();
     bool tipOnTarget(int task) const;
     void popBalloons();
     void pressMenu();
@@ -177,6 +181,14 @@ private:
     engine::Sprite* _brush = nullptr;
     engine::Vec2 _strokeFrom, _strokeTo;
     bool _canvasReady = false;
+    // What the canvas holds, to draw it again: the dirt painted in, then the brush stamps
+    // (where the brush stood and how far it had turned) that erased it.
+    std::vector<engine::Sprite*> _paintedDirt;
+    struct Stamp {
+        engine::Vec2 at;
+        float rotation;
+    };
+    std::vector<Stamp> _stamps;
     bool _checkpointHit[kMaxCheckpoints + 1] = {};
     // The scrub tasks' checkpoints as rectangles in the layer's space, by task.
     std::vector<engine::Rect> _checkpoints[kTaskCount + 1];

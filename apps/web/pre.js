@@ -7,12 +7,27 @@ Module.preRun.push(function() {
   FS.mkdir("/persist");
   FS.mount(IDBFS, {}, "/persist");
   addRunDependency("persist");
-  FS.syncfs(true, function(err) {
-    if (err) console.warn("web: the stored settings cannot be read: " + err);
+  // Without IndexedDB (turned off, or a private window that refuses it) the game plays on
+  // from memory, and the page says once that nothing is kept.
+  var storageGone = function(why) {
+    Module.brisellaNoStorage = true;
+    console.log("web: no storage, the game does not save: " + why);
+    if (Module.brisellaNoteNoStorage) Module.brisellaNoteNoStorage();
+  };
+  var hasIndexedDB = false;
+  try { hasIndexedDB = !!window.indexedDB; } catch (e) { hasIndexedDB = false; }
+  if (!hasIndexedDB) {
+    storageGone("no IndexedDB");
     removeRunDependency("persist");
-  });
+  } else {
+    FS.syncfs(true, function(err) {
+      if (err) storageGone(err);
+      removeRunDependency("persist");
+    });
+  }
   var busy = false, again = false;
   Module.brisellaPersist = function() {
+    if (Module.brisellaNoStorage) return;
     if (busy) { again = true; return; }
     busy = true;
     FS.syncfs(false, function(err) {

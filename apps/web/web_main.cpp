@@ -12,6 +12,7 @@
 
 #include "app/GameApp.h"
 #include "app/Globals.h"
+#include "app/demoClass.h"
 #include "app/SceneTable.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/FileUtils.h"
@@ -42,10 +43,13 @@ namespace {
 
 struct Page {
     WebCanvas* canvas = nullptr;
+    WebAudioPlayer* audio = nullptr;
     double lastMs = 0;
     size_t syncedFlushes = 0;
     bool hidden = false;
+    bool upright = false;
     bool drawn = false;
+    bool launched = false;
 };
 Page g_page;
 
@@ -77,6 +81,31 @@ EM_JS(char*, web_language, (), {
     return p;
 });
 
+// The share button's picture: through the Web Share API with the file where the browser
+// has it, else as a download. What happened is noted for the page's tests.
+EM_JS(void, web_share_picture, (const char* path), {
+    var bytes = FS.readFile(UTF8ToString(path));
+    var name = "Brisella.png";
+    var blob = new Blob([bytes], {type: "image/png"});
+    var note = function(how) { (Module.brisellaShares = Module.brisellaShares || []).push(how); };
+    var file = typeof File === "function" ? new File([blob], name, {type: "image/png"}) : null;
+    if (file && navigator.share && navigator.canShare && navigator.canShare({files: [file]})) {
+        navigator.share({files: [file], title: "Brisella"}).then(
+            function() { note("shared"); },
+            function(e) { note("share " + e.name); });
+        return;
+    }
+    var url = URL.createObjectURL(blob);
+    var a = document.createElement("a");
+    a.href = url;
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
+    note("downloaded");
+});
+
 std::string takeString(char* p) {
     std::string s = p ? p : "";
     std::free(p);
@@ -103,11 +132,24 @@ void frame(void*) {
     }
 }
 
-EM_BOOL visibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+// A hidden page, or one held upright behind the "turn me" picture, is the background: the
+// game pauses and is silent until it is shown and turned again.
+void updateForeground(bool hidden, bool upright) {
+    const bool wasAway = g_page.hidden || g_page.upright, away = hidden || upright;
+    g_page.hidden = hidden;
+    g_page.upright = upright;
     Application* app = Application::getInstance();
-    if (e->hidden && !g_page.hidden) app->applicationDidEnterBackground();
-    else if (!e->hidden && g_page.hidden) app->applicationWillEnterForeground();
-    g_page.hidden = e->hidden;
+    if (away && !wasAway) {
+        app->applicationDidEnterBackground();
+        if (g_page.audio) g_page.audio->setPageAway(true);
+    } else if (!away && wasAway) {
+        if (g_page.audio) g_page.audio->setPageAway(false);
+        app->applicationWillEnterForeground();
+    }
+}
+
+EM_BOOL visibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    updateForeground(e->hidden, g_page.upright);
     return false;
 }
 
@@ -149,8 +191,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brisella_web_state() {
     Node* layer = runningLayer();
     out = "{\"scene\":\"" + runningSceneName() + "\",\"frames\":" + std::to_string(d->getTotalFrames()) +
           ",\"paused\":" + (d->isPaused() ? "true" : "false") +
+          ",\"contextLost\":" + (d->isContextLost() ? "true" : "false") +
           ",\"children\":" + std::to_string(layer ? layer->getChildrenCount() : 0) +
           ",\"language\":" + std::to_string(LanguageID);
+    if (auto* main = dynamic_cast<MainScreen*>(layer))
+        out += ",\"settings\":" + point(main->getSettingsButton()) + ",\"share\":" + point(main->getShareButton());
     if (auto* hidden = dynamic_cast<HiddenView*>(layer)) {
         out += ",\"found\":" + std::to_string(hidden->getFoundCount());
         std::string objects, slots;
@@ -162,6 +207,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brisella_web_state() {
     }
     out += "}";
     return out.c_str();
+}
+
+// From the shell: the page is held upright (1) or on its side (0).
+extern "C" EMSCRIPTEN_KEEPALIVE void brisella_web_set_upright(int upright) {
+    if (g_page.launched) updateForeground(g_page.hidden, upright != 0);
+    else g_page.upright = upright != 0;
+}
+
+// Holds the game's time still (1) or lets it run (0), so that two pictures can be compared.
+extern "C" EMSCRIPTEN_KEEPALIVE void brisella_web_hold(int on) {
+    if (on) Director::getInstance()->pause();
+    else Director::getInstance()->resume();
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void brisella_web_set_setting(const char* key, int value) {
@@ -245,7 +302,9 @@ int main() {
     g_page.canvas->fitToPage();
     g_page.canvas->installInput();
 
-    AudioPlayer::getInstance()->setBackend(std::make_unique<WebAudioPlayer>());
+    auto audio = std::make_unique<WebAudioPlayer>();
+    g_page.audio = audio.get();
+    AudioPlayer::getInstance()->setBackend(std::move(audio));
 
     std::string first = takeString(web_first_scene());
     bool known = false;
@@ -255,11 +314,18 @@ int main() {
                  sceneNames().c_str());
         first = "main";
     }
+    demoClass::setHostShare([](const std::string& picture) { web_share_picture(picture.c_str()); });
     GameApp::setFirstScene([first] { return createSceneNamed(first); });
     app->applicationDidFinishLaunching();
     g_page.syncedFlushes = SettingsStore::getInstance().flushCount();
     web_persist_sync();
 
+    g_page.launched = true;
+    // Opened upright: the game starts behind the picture, waiting to be turned.
+    if (g_page.upright) {
+        g_page.upright = false;
+        updateForeground(g_page.hidden, true);
+    }
     emscripten_set_visibilitychange_callback(nullptr, false, visibility);
     g_page.lastMs = emscripten_get_now();
     emscripten_set_main_loop_arg(frame, nullptr, 0, false);

@@ -40,8 +40,10 @@ def needed_text():
     return "".join(sorted(chars))
 
 
-def trimmed(src, face, text, out_path):
-    font = TTFont(src, fontNumber=face, lazy=True, recalcTimestamp=False)
+def trimmed(src, face, text, out_path, keep_bounds=False):
+    """keep_bounds: the glyphs' boxes as the font has them (a box recomputed from the points
+    may move a glyph by a unit where the font's box is off by one, as in DejaVu's Arabic)."""
+    font = TTFont(src, fontNumber=face, lazy=True, recalcTimestamp=False, recalcBBoxes=not keep_bounds)
     opts = subset.Options()
     opts.layout_features = ["*"]   # joining, conjuncts and kerning must survive the trim
     opts.name_IDs = ["*"]

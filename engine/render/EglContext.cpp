@@ -18,15 +18,21 @@ namespace {
 
 class EglSurfacelessContext : public GLContext {
 public:
-    ~EglSurfacelessContext() override {
+    ~EglSurfacelessContext() override { destroy(); }
+
+    void destroy() {
         if (_context != EGL_NO_CONTEXT) {
-            eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, _context);
-            if (_fbo) glDeleteFramebuffers(1, &_fbo);
-            if (_colour) glDeleteRenderbuffers(1, &_colour);
-            if (_texture) glDeleteTextures(1, &_texture);
+            // A lost context's objects went with it.
+            if (!_lost && eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, _context)) {
+                if (_fbo) glDeleteFramebuffers(1, &_fbo);
+                if (_colour) glDeleteRenderbuffers(1, &_colour);
+                if (_texture) glDeleteTextures(1, &_texture);
+            }
             eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             eglDestroyContext(_display, _context);
         }
+        _context = EGL_NO_CONTEXT;
+        _fbo = _colour = _texture = 0;
     }
 
     bool create(const Size& frameSize) {
@@ -96,7 +102,20 @@ public:
     }
 
     bool makeCurrent() override {
-        return eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, _context) == EGL_TRUE;
+        if (eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, _context) == EGL_TRUE) return true;
+        if (eglGetError() == EGL_CONTEXT_LOST) _lost = true;
+        return false;
+    }
+    bool isLost() const override { return _lost; }
+    // A new context in place of the lost one, with a framebuffer of the same size.
+    bool recreate() override {
+        if (!_lost) return true;
+        destroy();
+        _lost = false;
+        if (create(_size)) return true;
+        destroy();
+        _lost = true;
+        return false;
     }
     // The flush marks the frame's end for tools that count frames by it (bench's GL counter).
     void swapBuffers() override {
@@ -116,6 +135,7 @@ private:
     GLuint _colour = 0;  // the colour buffer: a renderbuffer,
     GLuint _texture = 0; // or a BGRA texture
     Size _size;
+    bool _lost = false;
 };
 
 } // namespace

@@ -15,6 +15,11 @@ public:
     virtual unsigned defaultFramebuffer() const { return 0; }
     virtual Size drawableSize() const = 0;
     virtual const char* name() const = 0;
+    // True once the context has gone with everything on it (a lost surface, a reset GPU, a
+    // browser that reclaimed it): the director then rebuilds on it when it is back.
+    virtual bool isLost() const { return false; }
+    // Makes a lost context anew; false while that cannot be done (or is the platform's to do).
+    virtual bool recreate() { return false; }
 };
 
 } // namespace engine

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/render/DrawsNothing.h"
@@ -14,6 +15,14 @@
 #include "engine/scene/Director.h"
 
 namespace engine {
+
+namespace {
+// Every live target, in the order they were made, for a lost context's rebuild.
+std::vector<RenderTexture*>& liveTargets() {
+    static std::vector<RenderTexture*> all;
+    return all;
+}
+} // namespace
 
 RenderTexture* RenderTexture::create(int widthPx, int heightPx) {
     auto* rt = new RenderTexture();
@@ -40,34 +49,64 @@ bool RenderTexture::initWithSize(int widthPx, int heightPx) {
     if (!_sprite) return false;
     _sprite->retain();
     _sprite->setTextureRowsBottomFirst(true);
-    if (texture->getName()) {
-        GLuint fbo = 0;
-        GLint previous = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-        glGenFramebuffers(1, &fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getName(), 0);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            logError("RenderTexture: the %d x %d target is not usable", widthPx, heightPx);
-            glDeleteFramebuffers(1, &fbo);
-        } else {
-            _fbo = fbo;
-            _generation = Renderer::contextGeneration();
-            glClearColor(0, 0, 0, 0);
-            glClear(GL_COLOR_BUFFER_BIT);
-        }
-        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-    }
+    // Rebuilt by rebuildAll() below, which knows the redraw.
+    texture->setRestore([](Texture2D& t) { t.reallocate(); });
+    makeFramebuffer();
+    liveTargets().push_back(this);
     return true;
+}
+
+void RenderTexture::makeFramebuffer() {
+    Texture2D* texture = getTexture();
+    if (!texture || !texture->getName()) return;
+    GLuint fbo = 0;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getName(), 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        logError("RenderTexture: the %d x %d target is not usable", _widthPx, _heightPx);
+        glDeleteFramebuffers(1, &fbo);
+    } else {
+        _fbo = fbo;
+        _generation = Renderer::contextGeneration();
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
 }
 
 RenderTexture::~RenderTexture() {
     if (_begun) logError("RenderTexture: destroyed between begin() and end()");
+    auto& all = liveTargets();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
     if (renderer()) {
         GLuint fbo = _fbo;
         glDeleteFramebuffers(1, &fbo);
     }
     if (_sprite) _sprite->release();
+}
+
+void RenderTexture::forgetAllTargets() {
+    for (RenderTexture* rt : liveTargets()) {
+        rt->_fbo = 0;
+        rt->_begun = false;
+    }
+}
+
+void RenderTexture::rebuildAll() {
+    std::vector<RenderTexture*> all = liveTargets();
+    for (RenderTexture* rt : all) rt->retain();
+    for (RenderTexture* rt : all) {
+        rt->makeFramebuffer();
+        rt->_content = Rect();
+        if (rt->_redraw && rt->renderer()) {
+            rt->_redraw(*rt);
+            rt->render();
+        }
+    }
+    for (RenderTexture* rt : all) rt->release();
 }
 
 Texture2D* RenderTexture::getTexture() const { return _sprite ? _sprite->getTexture() : nullptr; }

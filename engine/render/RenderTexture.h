@@ -11,6 +11,7 @@
 // newImage() gives null and saveToFile() returns false with a log line.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -61,9 +62,24 @@ public:
     // Only that part is drawn when the blend keeps what lies under transparent pixels.
     const Rect& getContentBounds() const { return _content; }
 
+    // ---- A lost GL context ----
+    // What draws the texture's content again once a lost context is rebuilt: the target
+    // starts transparent and this is called with it (begin/drawNode/end as usual). The
+    // owner keeps what it needs for that (the strokes of a brush, say). Without one the
+    // target comes back transparent.
+    void setRedraw(std::function<void(RenderTexture&)> redraw) { _redraw = std::move(redraw); }
+    // Every live target forgets its framebuffer (no GL call: the context is gone already).
+    static void forgetAllTargets();
+    // Every live target gets a framebuffer on the current context and is drawn again;
+    // after Texture2D::restoreAll(), so that what it draws has its pixels back.
+    static void rebuildAll();
+
 private:
     Renderer* renderer() const;
     void growContent(const Rect& drawn);
+    // The framebuffer over the texture, on the current context.
+    void makeFramebuffer();
+    std::function<void(RenderTexture&)> _redraw;
     int _widthPx = 0, _heightPx = 0;
     unsigned _fbo = 0;
     uint32_t _generation = 0;

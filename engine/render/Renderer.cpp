@@ -297,6 +297,13 @@ Renderer::~Renderer() {
     ++g_generation;
 }
 
+void Renderer::abandonContext() {
+    Impl& m = *_impl;
+    m.coloured = {};
+    m.plain = {};
+    m.vbo = m.ibo = m.quadIbo = m.whiteTexture = 0;
+}
+
 uint32_t Renderer::contextGeneration() { return g_generation.load(); }
 
 bool Renderer::init(GLView* view) {

@@ -62,6 +62,9 @@ public:
     void render();
     // Presents the frame.
     void endFrame(GLView* view);
+    // The context went away with everything on it: the renderer forgets its GL objects, so
+    // that going away afterwards makes no GL call.
+    void abandonContext();
 
     // ---- Queuing (the API for sprites, labels, particles and the skeleton runtime) ----
     // Vertices are given in the node's own space; `world` (the node-to-world transform that

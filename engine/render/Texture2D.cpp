@@ -2,6 +2,9 @@
 
 #include <GLES2/gl2.h>
 
+#include <vector>
+
+#include "engine/base/Log.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
@@ -21,7 +24,15 @@ bool haveGL() {
     Director* d = Director::peekInstance();
     return d && d->getRenderer();
 }
+
+// Every live texture, for a lost context's rebuild.
+std::vector<Texture2D*>& liveTextures() {
+    static std::vector<Texture2D*> all;
+    return all;
+}
 } // namespace
+
+Texture2D::Texture2D() { liveTextures().push_back(this); }
 
 Texture2D* Texture2D::createWithImage(const Image& image) {
     if (image.getWidth() <= 0 || image.getHeight() <= 0) return nullptr;
@@ -42,6 +53,14 @@ Texture2D* Texture2D::createEmpty(int widthPx, int heightPx) {
 }
 
 Texture2D::~Texture2D() {
+    auto& all = liveTextures();
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i] == this) {
+            all[i] = all.back();
+            all.pop_back();
+            break;
+        }
+    }
     if (_name && _generation == Renderer::contextGeneration() && haveGL()) {
         GLuint n = _name;
         glDeleteTextures(1, &n);
@@ -67,13 +86,20 @@ bool Texture2D::upload(const void* rgba, int w, int h) {
     }
     glBindTexture(GL_TEXTURE_2D, _name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint filter = _filter ? _filter : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glBindTexture(GL_TEXTURE_2D, 0);
     return true;
+}
+
+void Texture2D::reallocate() {
+    _opaque = false;
+    const std::vector<uint8_t> transparent(size_t(_width) * size_t(_height) * 4, 0);
+    upload(transparent.data(), _width, _height);
 }
 
 static void setFilter(unsigned name, GLint filter) {
@@ -84,7 +110,38 @@ static void setFilter(unsigned name, GLint filter) {
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void Texture2D::setAliasTexParameters() { setFilter(_name, GL_NEAREST); }
-void Texture2D::setAntiAliasTexParameters() { setFilter(_name, GL_LINEAR); }
+void Texture2D::setAliasTexParameters() {
+    _filter = GL_NEAREST;
+    setFilter(_name, GL_NEAREST);
+}
+
+void Texture2D::setAntiAliasTexParameters() {
+    _filter = GL_LINEAR;
+    setFilter(_name, GL_LINEAR);
+}
+
+void Texture2D::forgetAllNames() {
+    for (Texture2D* t : liveTextures()) t->_name = 0;
+}
+
+void Texture2D::restoreAll() {
+    // A restore may make or drop textures (a label's text drawn again): work on a copy,
+    // each texture kept alive while it is restored.
+    std::vector<Texture2D*> all = liveTextures();
+    for (Texture2D* t : all) t->retain();
+    int lost = 0;
+    for (Texture2D* t : all) {
+        if (t->_restore) {
+            t->_restore(*t);
+        } else {
+            ++lost;
+            t->reallocate();
+        }
+    }
+    for (Texture2D* t : all) t->release();
+    if (lost)
+        logWithTag(LogPriority::Warn, "Texture2D",
+                   "%d picture(s) made in memory came back transparent after the GL context was lost", lost);
+}
 
 } // namespace engine

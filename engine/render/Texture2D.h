@@ -4,6 +4,8 @@
 // their content size from the image file; it just has no GL name (0) and draws nothing.
 #pragma once
 
+#include <functional>
+
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 
@@ -39,11 +41,27 @@ public:
     void setAliasTexParameters();
     void setAntiAliasTexParameters();
 
+    // ---- A lost GL context ----
+    // What brings the pixels back once a lost context is rebuilt: the texture cache reads
+    // the file again, a label draws its text again, a render texture redraws what it held.
+    // Whoever sets it clears it (null) before it lets go of the texture. Without one the
+    // texture comes back transparent, with a log line.
+    void setRestore(std::function<void(Texture2D&)> restore) { _restore = std::move(restore); }
+    // New, transparent pixels of the same size (what a rebuild gives a texture that nothing
+    // draws again).
+    void reallocate();
+    // Every live texture forgets its GL name (no GL call: the context is gone already).
+    static void forgetAllNames();
+    // Every live texture gets its pixels again on the current context.
+    static void restoreAll();
+
 
 private:
-    Texture2D() = default;
+    Texture2D();
     bool upload(const void* rgba, int w, int h);
     unsigned _name = 0;
+    int _filter = 0; // the sampling asked for (0: linear), set again after a rebuild
+    std::function<void(Texture2D&)> _restore;
     uint32_t _generation = 0;
     int _width = 0;
     int _height = 0;

@@ -9,6 +9,15 @@ namespace engine {
 TextureCache::TextureCache() = default;
 TextureCache::~TextureCache() { removeAllTextures(); }
 
+namespace {
+// A picture file as the cache uploads it: premultiplied alpha.
+std::unique_ptr<Image> loadPicture(const std::string& filename) {
+    auto image = Image::loadFromFile(filename);
+    if (image) image->premultiplyAlpha();
+    return image;
+}
+} // namespace
+
 std::string TextureCache::keyFor(const std::string& filename) const {
     std::string full = FileUtils::getInstance().fullPathForFilename(filename);
     return full.empty() ? filename : full;
@@ -18,12 +27,16 @@ Texture2D* TextureCache::addImage(const std::string& filename) {
     std::string key = keyFor(filename);
     auto it = _textures.find(key);
     if (it != _textures.end()) return it->second;
-    auto image = Image::loadFromFile(filename);
+    auto image = loadPicture(filename);
     if (!image) return nullptr;
-    image->premultiplyAlpha();
     Texture2D* t = Texture2D::createWithImage(*image);
     if (!t) return nullptr;
     t->retain();
+    // After a lost context the file is read again (the decoded picture is not kept).
+    t->setRestore([key](Texture2D& texture) {
+        if (auto again = loadPicture(key)) texture.updateWithImage(*again);
+        else texture.reallocate();
+    });
     _textures[key] = t;
     return t;
 }

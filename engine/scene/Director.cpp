@@ -5,7 +5,10 @@
 #include "engine/base/Ref.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/Touch.h"
+#include "engine/render/GLContext.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
@@ -80,10 +83,13 @@ Director::~Director() {
 void Director::setOpenGLView(GLView* view) {
     if (view == _view) return;
     if (view) view->retain();
-    if (_view) _view->release();
-    _view = view;
+    // The old renderer's GL objects live in the old view's context: they go there, before
+    // that view may go (deleted on another context, they would leave it an error).
+    if (_renderer && _view && _view->getContext()) _view->getContext()->makeCurrent();
     delete _renderer;
     _renderer = nullptr;
+    if (_view) _view->release();
+    _view = view;
     if (_view && _view->getContext()) {
         _renderer = new Renderer();
         if (!_renderer->init(_view)) {
@@ -93,6 +99,37 @@ void Director::setOpenGLView(GLView* view) {
             _renderer = nullptr;
         }
     }
+}
+
+void Director::loseContext() {
+    if (_contextLost) return;
+    _contextLost = true;
+    if (_renderer) {
+        _renderer->abandonContext();
+        delete _renderer; // a new context generation: old GL names are never deleted
+        _renderer = nullptr;
+    }
+    Texture2D::forgetAllNames();
+    RenderTexture::forgetAllTargets();
+    logWithTag(LogPriority::Info, "engine", "the GL context is lost: nothing is drawn until it comes back");
+}
+
+bool Director::restoreContext() {
+    if (!_contextLost) return true;
+    if (!_view || !_view->getContext()) return false;
+    auto* renderer = new Renderer();
+    if (!renderer->init(_view)) {
+        delete renderer;
+        logError("the GL context came back but the renderer cannot start on it: nothing is drawn");
+        return false;
+    }
+    _renderer = renderer;
+    _contextLost = false;
+    Texture2D::restoreAll();
+    RenderTexture::rebuildAll();
+    logWithTag(LogPriority::Info, "engine", "the GL context is back: %zu textures restored",
+               _textureCache ? _textureCache->getTextureCount() : size_t(0));
+    return true;
 }
 
 Size Director::getWinSize() const { return _view ? _view->getDesignResolutionSize() : Size::ZERO; }
@@ -264,7 +301,15 @@ void Director::mainLoop(float dt) {
 }
 
 void Director::drawScene() {
-    if (!_renderer || !_view || !_view->getContext()) return;
+    GLContext* ctx = _view ? _view->getContext() : nullptr;
+    if (!ctx) return;
+    // A context that went away is noticed here, and rebuilt on as soon as it is back.
+    if (!_contextLost && ctx->isLost()) loseContext();
+    if (_contextLost) {
+        if (ctx->isLost() && !ctx->recreate()) return;
+        if (!restoreContext()) return;
+    }
+    if (!_renderer) return;
     if (!_renderer->beginFrame(_view)) return;
     if (_runningScene) _runningScene->visit(_renderer, AffineTransform::IDENTITY);
     _renderer->render();

@@ -50,6 +50,21 @@ public:
     Vec2 convertToGL(const Vec2& inView) const;
     Vec2 convertToUI(const Vec2& gl) const;
 
+    // ---- A lost GL context ----
+    // Each frame asks the view's context whether it is lost (GLContext::isLost) and, once
+    // lost, whether it is back or can be made anew (GLContext::recreate); a host may also
+    // call these two itself.
+    // The view's context went away (a browser reclaimed it, a surface was lost): the
+    // renderer and every texture and render target forget their GL objects without a GL
+    // call, and nothing is drawn until restoreContext(). The game itself runs on.
+    void loseContext();
+    // The view's context works again (the same one restored, or a new one set on the view):
+    // the renderer starts on it, textures come back from their files (or their owners) and
+    // render targets are drawn again by their owners. False, and still lost, when the
+    // renderer cannot start.
+    bool restoreContext();
+    bool isContextLost() const { return _contextLost; }
+
     // ---- Scenes ----
     // The first scene; later changes go through replaceScene.
     void runWithScene(Scene* scene);
@@ -127,6 +142,7 @@ private:
     Scene* _nextScene = nullptr;
     bool _endRequested = false;
     bool _paused = false;
+    bool _contextLost = false;
     double _animationInterval = 1.0 / 60.0;
     bool _displayStats = false;
     uint64_t _totalFrames = 0;

@@ -326,8 +326,13 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
     return nullptr;
 }
 
-Label::~Label() {
-    if (_texture) _texture->release();
+Label::~Label() { dropTexture(); }
+
+void Label::dropTexture() {
+    if (!_texture) return;
+    _texture->setRestore(nullptr);
+    _texture->release();
+    _texture = nullptr;
 }
 
 bool Label::initWithFont(const std::string& text, const std::string& fontPath, float size, const Size& dimensions,
@@ -539,8 +544,7 @@ void Label::rasterize() {
     _textureDirty = false;
     int w = int(std::ceil(_contentSize.width)), h = int(std::ceil(_contentSize.height));
     if (!fontFor(_fontPath) || w <= 0 || h <= 0 || w > Image::kMaxSide || h > Image::kMaxSide) {
-        if (_texture) _texture->release();
-        _texture = nullptr;
+        dropTexture();
         return;
     }
     int px = int(_renderSize);
@@ -586,9 +590,13 @@ void Label::rasterize() {
     if (_texture && _texture->getPixelsWide() == w && _texture->getPixelsHigh() == h) {
         _texture->updateWithImage(img);
     } else {
-        if (_texture) _texture->release();
+        dropTexture();
         _texture = Texture2D::createWithImage(img);
-        if (_texture) _texture->retain();
+        if (_texture) {
+            _texture->retain();
+            // After a lost context the text is drawn again the next time it shows.
+            _texture->setRestore([this](Texture2D&) { _textureDirty = true; });
+        }
     }
 }
 

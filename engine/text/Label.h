@@ -101,6 +101,8 @@ private:
                       TextHAlignment h, TextVAlignment v);
     void relayout();
     void rasterize();
+    // Lets go of the texture (and of its way back after a lost context).
+    void dropTexture();
 
     std::string _text;
     std::string _fontPath;

@@ -18,6 +18,7 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/particle/ParticleSystem.h"
 #include "engine/platform/SdlWindow.h"
+#include "engine/render/GLContext.h"
 #include "engine/render/Image.h"
 #include "engine/render/LayerColor.h"
 #include "engine/render/RenderTexture.h"
@@ -1024,6 +1025,45 @@ TEST_F(CleaningViewTest, TheCanvasKeepsItsProgressThroughAWindowResize) {
     EXPECT_TRUE(std::equal(after->getData(), after->getData() + after->getDataLength(), before->getData()));
     // The finger lands where it did: the rest of the task plays on to its end.
     scrub(CV::kCarpet, 7, 18);
+    EXPECT_EQ(level->openTask(), 0);
+    EXPECT_EQ(instructionVoices().back(), kInstructionVoices[2]);
+}
+
+// A lost GL context (a reclaimed GPU, a lost surface) takes every texture and the canvas
+// with it. On a new context, as a host makes one, the room's pictures come back from their
+// files, the labels are drawn again and the canvas is drawn again from its dirt and the
+// brush's stamps: the screen is the same pixel for pixel, and the task plays on.
+TEST_F(CleaningViewTest, ALostGLContextComesBackPixelForPixelWithTheProgressKept) {
+    if (!openWithDrawing()) GTEST_SKIP() << "no EGL context on this machine";
+    playUpTo(CV::kCarpet);
+    scrub(CV::kCarpet, 1, 9);
+    Director* director = Director::getInstance();
+    director->pause(); // nothing moves between the pictures
+    step();
+    auto canvasBefore = canvasPixels();
+    auto screenBefore = screen();
+
+    director->loseContext();
+    EXPECT_TRUE(director->isContextLost());
+    EXPECT_EQ(director->getRenderer(), nullptr);
+    GLView* view = director->getOpenGLView();
+    auto fresh = createHeadlessContext(view->getFrameSize());
+    ASSERT_NE(fresh, nullptr);
+    view->setContext(std::move(fresh)); // the old context and all its objects are gone
+    step(); // the director finds the view's context working and rebuilds on it
+    EXPECT_FALSE(director->isContextLost());
+
+    auto canvasAfter = canvasPixels();
+    ASSERT_NE(canvasAfter, nullptr);
+    ASSERT_EQ(canvasAfter->getDataLength(), canvasBefore->getDataLength());
+    EXPECT_TRUE(std::equal(canvasAfter->getData(), canvasAfter->getData() + canvasAfter->getDataLength(),
+                           canvasBefore->getData()));
+    auto screenAfter = screen();
+    EXPECT_EQ(maxDifference(*screenBefore, *screenAfter, Rect(0, 0, 1024, 768)), 0);
+    for (int j = 1; j <= 9; ++j) EXPECT_TRUE(level->checkpointHit(j)) << j;
+
+    director->resume();
+    scrub(CV::kCarpet, 10, 18);
     EXPECT_EQ(level->openTask(), 0);
     EXPECT_EQ(instructionVoices().back(), kInstructionVoices[2]);
 }

@@ -23,6 +23,12 @@ CHROMIUM_FLAGS = [
 ]
 
 
+def _with_flags(flags):
+    """The usual flags, with those given put in place of the ones of the same name."""
+    names = {f.split("=", 1)[0] for f in flags}
+    return [f for f in CHROMIUM_FLAGS if f.split("=", 1)[0] not in names] + list(flags)
+
+
 def find_chromium():
     for name in ("chromium", "chromium-browser", "google-chrome"):
         path = shutil.which(name)
@@ -64,15 +70,23 @@ class PageServer:
         self.httpd.server_close()
 
 
+class NoServer:
+    """What stands in for a server that has gone: nothing to close."""
+
+    def close(self):
+        pass
+
+
 class CdpError(RuntimeError):
     pass
 
 
 class Browser:
     """One headless Chromium with one page attached. profile keeps the browser's storage
-    (IndexedDB) across browsers started on the same folder."""
+    (IndexedDB) across browsers started on the same folder; flags replace or add to the
+    usual ones."""
 
-    def __init__(self, profile=None, width=1024, height=768, scale=1, timeout=60.0):
+    def __init__(self, profile=None, width=1024, height=768, scale=1, timeout=60.0, flags=()):
         exe = find_chromium()
         if not exe:
             raise FileNotFoundError("chromium")
@@ -91,7 +105,7 @@ class Browser:
             os.set_inheritable(4, True)
 
         self.proc = subprocess.Popen(
-            [exe, *CHROMIUM_FLAGS, "--user-data-dir=" + self.profile, "about:blank"],
+            [exe, *_with_flags(flags), "--user-data-dir=" + self.profile, "about:blank"],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             close_fds=False, preexec_fn=wire)
         os.close(to_browser_r)

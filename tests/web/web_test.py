@@ -116,8 +116,12 @@ class Drawing(PageTest):
         self.assertGreater(min(panel), 220)
         colours = {at(x, y) for x in range(0, 1024, 16) for y in range(0, 768, 16)}
         self.assertGreater(len(colours), 100)
-        # The loading bar filled up and went away.
+        # The loading bar filled up, over the code and the data, and went away.
         self.assertEqual(self.browser.evaluate("document.getElementById('fill').style.width"), "100%")
+        counted = self.browser.evaluate("Object.keys(BRISELLA_BYTES).map(f => [f, brisellaLoaded[f][0], BRISELLA_BYTES[f]])")
+        self.assertEqual(sorted(c[0] for c in counted), ["brisella.data", "brisella.wasm"])
+        for name, got, size in counted:
+            self.assertEqual(got, size, name)
         self.assertEqual(self.browser.evaluate("getComputedStyle(document.getElementById('loading')).display"),
                          "none")
 
@@ -271,13 +275,23 @@ class Playing(PageTest):
         self.assertGreater(colour_distance(before, after), 20, (before, after))
 
     def test_the_canvas_fills_any_page_and_a_touch_finds_the_object_under_it(self):
-        # A wide page on a screen of two pixels per point: the canvas has 2560 x 1440 pixels,
+        # A wide page on a screen of two pixels per point: the canvas has 1920 x 1080 pixels
+        # (the pixel ratio lowered to 1.5, so that it never draws more than about 2 million),
         # the design frame is stretched over them, a finger still lands where it is drawn.
+        size = "(c => [c.width, c.height, c.clientWidth, c.clientHeight])(document.getElementById('canvas'))"
+        # A phone held sideways at three pixels per point: 2.5 pixels per point instead.
+        self.browser.close()
+        self.browser = cdp.Browser(width=844, height=390, scale=3)
+        self.open("hidden")
+        w, h, cw, ch = self.browser.evaluate(size)
+        self.assertEqual((cw, ch), (844, 390))
+        self.assertLessEqual(w * h, 1920 * 1080 * 1.01)
+        self.assertGreater(w * h, 1920 * 1080 * 0.99)
+        self.assertAlmostEqual(w / h, 844 / 390, places=2)
         self.browser.close()
         self.browser = cdp.Browser(width=1280, height=720, scale=2)
         self.open("hidden")
-        size = self.browser.evaluate("(c => [c.width, c.height, c.clientWidth, c.clientHeight])(document.getElementById('canvas'))")
-        self.assertEqual(size, [2560, 1440, 1280, 720])
+        self.assertEqual(self.browser.evaluate(size), [1920, 1080, 1280, 720])
         s = self.wait_panel_up()
         k = 4
         deadline = time.monotonic() + 10
@@ -360,6 +374,326 @@ class Playing(PageTest):
             self.wait_state(lambda s: s["scene"] == "main", timeout=10, what="the main screen")
 
 
+def screenshot_bytes(png_bytes):
+    """The screenshot's size and its RGB bytes, row after row."""
+    w, h, at = cdp.pixels(png_bytes)
+    return w, h, bytes(c for y in range(h) for x in range(w) for c in at(x, y))
+
+
+class ContextLoss(PageTest):
+    def find(self, k):
+        """Touches object k until the find counts, then waits for it at its slot."""
+        s = self.state()
+        found = s["found"]
+        deadline = time.monotonic() + 10
+        while self.state()["found"] == found:
+            self.assertLess(time.monotonic(), deadline, "no touch on the object was taken")
+            self.browser.tap(*to_page(s["objects"][k - 1]), finger=2)
+            time.sleep(0.2)
+        self.wait_state(lambda t: math.dist(t["objects"][k - 1], s["slots"][k - 1]) < 15, timeout=10,
+                        what="the object at its slot")
+
+    def held_picture(self):
+        """The screen once two more frames have been drawn with the game's time held."""
+        frames = self.state()["frames"]
+        self.wait_state(lambda s: s["frames"] >= frames + 2, what="two frames drawn")
+        return screenshot_bytes(self.browser.screenshot())
+
+    def test_a_lost_context_comes_back_mid_level_with_the_same_pixels_and_progress(self):
+        self.open("hidden")
+        self.wait_panel_up()
+        self.find(2)
+        self.wait_seconds_of_game(1.5)
+        self.browser.evaluate("Module._brisella_web_hold(1)")
+        w, h, before = self.held_picture()
+        # What a tablet does to a sleeping tab's GPU, through the browser's own test switch.
+        self.browser.evaluate("Module.brisellaLoseContext = document.getElementById('canvas')"
+                              ".getContext('webgl').getExtension('WEBGL_lose_context');"
+                              "Module.brisellaLoseContext.loseContext()")
+        self.wait_state(lambda s: s["contextLost"], what="the context lost")
+        frames = self.state()["frames"]
+        self.wait_state(lambda s: s["frames"] >= frames + 3, what="frames running while the context is lost")
+        self.browser.evaluate("Module.brisellaLoseContext.restoreContext()")
+        self.wait_state(lambda s: not s["contextLost"], what="the context restored")
+        w2, h2, after = self.held_picture()
+        self.assertEqual((w2, h2), (w, h))
+        differing = sum(1 for i in range(0, len(before), 3)
+                        if max(abs(before[i + j] - after[i + j]) for j in range(3)) > 2)
+        self.assertEqual(differing, 0, "pixels differ after the context came back")
+        # The level plays on from where it was.
+        self.assertEqual(self.state()["found"], 1)
+        self.browser.evaluate("Module._brisella_web_hold(0)")
+        self.find(5)
+        self.assertEqual(self.state()["found"], 2)
+
+
+class Offline(PageTest):
+    def test_after_one_load_the_page_plays_with_the_network_gone(self):
+        self.open("hidden")
+        # The worker has kept this version's files once it is in charge.
+        kept = self.browser.evaluate(
+            "navigator.serviceWorker.ready.then(() => caches.keys())"
+            ".then(keys => caches.open(keys.find(k => k.startsWith('brisella-'))))"
+            ".then(c => c.keys()).then(rs => rs.map(r => new URL(r.url).pathname.slice(1)))")
+        for name in ("brisella.html", "brisella.js", "brisella.wasm", "brisella.data", "manifest.webmanifest",
+                     "favicon.ico", "icon-192.png", "icon-512.png"):
+            self.assertIn(name, kept)
+        # In charge of this page too, without a reload.
+        self.browser.wait_for("!!navigator.serviceWorker.controller", 30)
+        # The network goes: the server stops, and the page is loaded again.
+        self.server.close()
+        self.server = cdp.NoServer()
+        self.browser.reload()
+        self.wait_running()
+        self.wait_panel_up()
+        self.wait_seconds_of_game(1.0)
+        at = self.shot()
+        wall = median_colour([at(x, 40) for x in range(300, 1000, 10)])
+        self.assertGreater(wall[0], 200)
+
+    def test_the_manifest_makes_the_page_installable_in_landscape(self):
+        import json
+        import os
+        with open(os.path.join(PAGE_DIR, "manifest.webmanifest")) as f:
+            m = json.load(f)
+        self.assertEqual((m["name"], m["display"], m["orientation"]), ("Brisella", "fullscreen", "landscape"))
+        self.assertTrue(m["theme_color"].startswith("#"))
+        sizes = {i["sizes"] for i in m["icons"]}
+        self.assertTrue({"192x192", "512x512"} <= sizes)
+        for i in m["icons"]:
+            with open(os.path.join(PAGE_DIR, i["src"]), "rb") as f:
+                self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+        # The browser finds the manifest and the favicon: no request of the page fails.
+        self.open("hidden")
+        self.assertEqual(self.browser.evaluate("document.querySelector('link[rel=manifest]').href.split('/').pop()"),
+                         "manifest.webmanifest")
+        self.assertEqual(self.browser.evaluate("fetch('favicon.ico').then(r => r.status)"), 200)
+
+    def test_serve_py_sends_gzip_copies_and_caches_by_version(self):
+        import gzip
+        import os
+        import urllib.request
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "apps", "web"))
+        import serve
+        import threading
+        httpd = serve.make_server(PAGE_DIR, 0)
+        threading.Thread(target=httpd.serve_forever, daemon=True).start()
+        try:
+            base = "http://127.0.0.1:%d/" % httpd.server_address[1]
+            with open(os.path.join(PAGE_DIR, "version.txt")) as f:
+                version = f.read().strip()
+            for name in ("brisella.wasm", "brisella.data", "brisella.js"):
+                req = urllib.request.Request(base + name + "?v=" + version, headers={"Accept-Encoding": "gzip"})
+                with urllib.request.urlopen(req) as r:
+                    self.assertEqual(r.headers["Content-Encoding"], "gzip", name)
+                    self.assertIn("immutable", r.headers["Cache-Control"])
+                    body = gzip.decompress(r.read())
+                with open(os.path.join(PAGE_DIR, name), "rb") as f:
+                    self.assertEqual(body, f.read(), name)
+            with urllib.request.urlopen(base + "brisella.html") as r:
+                self.assertIsNone(r.headers["Content-Encoding"])
+                self.assertEqual(r.headers["Cache-Control"], "no-cache")
+                self.assertIn(version, r.read().decode())
+        finally:
+            httpd.shutdown()
+            httpd.server_close()
+
+
+class MissingPieces(PageTest):
+    """Each piece the game needs, turned off in the page before it loads."""
+
+    def open_without(self, script, language=None):
+        if language:
+            script += ";Object.defineProperty(navigator, 'languages', {get: () => ['%s']})" % language
+        self.browser.send("Page.addScriptToEvaluateOnNewDocument", {"source": script})
+        self.browser.navigate(self.server.url("brisella.html?scene=hidden"))
+
+    def missing_page(self):
+        return self.browser.wait_for(
+            "(p => getComputedStyle(p).display === 'block' && [p.dataset.piece, p.innerText, "
+            "getComputedStyle(document.getElementById('loading')).display])(document.getElementById('missing'))", 20)
+
+    def test_no_webassembly_or_no_webgl_gives_a_page_that_says_so(self):
+        cases = [
+            ("delete window.WebAssembly", None, "wasm", "no WebAssembly"),
+            ("HTMLCanvasElement.prototype.getContext = function() { return null; }", None, "webgl", "WebGL"),
+            ("HTMLCanvasElement.prototype.getContext = function() { return null; }", "fr-FR", "webgl",
+             "Ce navigateur ne peut pas afficher le jeu"),
+        ]
+        for script, language, piece, words in cases:
+            with self.subTest(piece=piece, language=language):
+                self.browser.close()
+                self.browser = cdp.Browser()
+                self.open_without(script, language)
+                got, text, loading = self.missing_page()
+                self.assertEqual(got, piece)
+                self.assertIn(words, text)
+                self.assertEqual(loading, "none")
+                # The game was never started: no script of it, nothing running behind.
+                self.assertFalse(self.browser.evaluate("!!document.querySelector('script[src^=\"brisella.js\"]')"))
+                at = self.shot()
+                self.assertNotEqual(at(512, 100), (0, 0, 0))
+
+    def test_without_storage_the_game_plays_and_says_in_one_line_that_it_does_not_save(self):
+        self.open_without("Object.defineProperty(window, 'indexedDB', {get: () => undefined})")
+        self.wait_running()
+        note = self.browser.wait_for("(n => getComputedStyle(n).display === 'block' && n.innerText)"
+                                     "(document.getElementById('nosave'))", 10)
+        self.assertIn("cannot save", note)
+        self.assertEqual(self.browser.evaluate("document.getElementById('missing').style.display"), "")
+        # A setting still works for this visit; storing it writes no warning.
+        self.browser.evaluate("Module.ccall('brisella_web_set_setting', null, ['string', 'number'], ['webTestValue', 3])")
+        self.assertTrue(self.browser.evaluate("Module.brisellaPersistIdle()"))
+        self.assertEqual(self.browser.evaluate(
+            "Module.ccall('brisella_web_get_setting', 'number', ['string'], ['webTestValue'])"), 3)
+        self.wait_panel_up()
+
+
+class Lighter(PageTest):
+    def test_each_font_is_trimmed_to_the_same_glyphs_the_texts_need(self):
+        import os
+        import string
+        sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets"))
+        from fontTools.ttLib import TTFont
+        from gen import fonts
+        text = set(fonts.needed_text()) | set(string.printable.strip())
+        folder = os.path.join(PAGE_DIR, "fonts")
+        sources = {"LiberationSans-Regular.ttf": "/usr/share/fonts/truetype/liberation2/",
+                   "LiberationSans-Bold.ttf": "/usr/share/fonts/truetype/liberation2/",
+                   "DejaVuSans.ttf": "/usr/share/fonts/truetype/dejavu/",
+                   "DejaVuSans-Bold.ttf": "/usr/share/fonts/truetype/dejavu/",
+                   "decorative-demibold.ttf": "/usr/share/fonts/truetype/liberation/LiberationSansNarrow-Bold.ttf"}
+        for name, src in sources.items():
+            with self.subTest(font=name):
+                full = TTFont(src if src.endswith(".ttf") else src + name)
+                trim = TTFont(os.path.join(folder, name))
+                self.assertLess(os.path.getsize(os.path.join(folder, name)), os.path.getsize(full.reader.file.name) / 4)
+                fc, tc = full.getBestCmap(), trim.getBestCmap()
+                fg, tg = full.getGlyphSet(), trim.getGlyphSet()
+                for ch in sorted(text):
+                    if ord(ch) not in fc:
+                        continue
+                    self.assertIn(ord(ch), tc, repr(ch))
+                    a, b = fg[fc[ord(ch)]], tg[tc[ord(ch)]]
+                    self.assertEqual(a.width, b.width, repr(ch))
+                    from fontTools.pens.recordingPen import DecomposingRecordingPen
+                    pa, pb = DecomposingRecordingPen(fg), DecomposingRecordingPen(tg)
+                    a.draw(pa)
+                    b.draw(pb)
+                    self.assertEqual(pa.value, pb.value, repr(ch))
+
+    def test_no_face_is_shipped_twice(self):
+        self.open("hidden")
+        digests = self.browser.evaluate("""(async () => {
+            const out = {};
+            const walk = async dir => {
+              for (const name of FS.readdir(dir)) {
+                if (name === "." || name === "..") continue;
+                const path = dir + "/" + name, st = FS.lstat(path);
+                if (FS.isLink(st.mode)) continue;
+                if (FS.isDir(st.mode)) { await walk(path); continue; }
+                if (!/\.(ttf|otf|ttc)$/.test(name)) continue;
+                const hash = await crypto.subtle.digest("SHA-256", FS.readFile(path));
+                out[path] = Array.from(new Uint8Array(hash)).map(b => b.toString(16)).join("");
+              }
+            };
+            await walk("/assets");
+            await walk("/usr/share/fonts");
+            return out;
+        })()""")
+        self.assertGreaterEqual(len(digests), 8)
+        by_digest = {}
+        for path, d in digests.items():
+            by_digest.setdefault(d, []).append(path)
+        twice = [paths for paths in by_digest.values() if len(paths) > 1]
+        self.assertEqual(twice, [])
+        # The pack's bubble face is Debian's DejaVu Sans Bold: one copy, reached by its pack name.
+        self.assertEqual(self.browser.evaluate("FS.readlink('/assets/bubble_sharp.ttf')"),
+                         "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
+
+
+class Landscape(PageTest):
+    def resize(self, width, height):
+        self.browser.send("Emulation.setDeviceMetricsOverride",
+                          {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+
+    def turn_picture_shown(self):
+        return self.browser.evaluate("getComputedStyle(document.getElementById('turn')).display") == "block"
+
+    def test_held_upright_the_game_waits_behind_a_turn_me_picture_and_plays_on_when_turned(self):
+        # Opened upright, as a tablet 768 x 1024: the picture, and the game paused behind it.
+        self.browser.close()
+        self.browser = cdp.Browser(width=768, height=1024)
+        self.open("hidden")
+        self.assertTrue(self.turn_picture_shown())
+        self.wait_state(lambda s: s["paused"], what="the game paused while upright")
+        at = cdp.pixels(self.browser.screenshot())[2]
+        self.assertNotEqual(at(384, 100), (0, 0, 0))
+        # Turned: the game plays.
+        self.resize(1024, 768)
+        self.wait_state(lambda s: not s["paused"], what="the game running once turned")
+        self.assertFalse(self.turn_picture_shown())
+        self.wait_panel_up()
+        # Upright again in the middle of the level, and back.
+        self.resize(768, 1024)
+        self.wait_state(lambda s: s["paused"], what="the game paused upright again")
+        self.assertTrue(self.turn_picture_shown())
+        self.assertEqual(self.browser.evaluate("Module.brisellaAudio.musicGain.gain.value"), 0)
+        self.resize(1024, 768)
+        self.wait_state(lambda s: not s["paused"], what="the game running again")
+        self.assertEqual(self.browser.evaluate("Module.brisellaAudio.musicGain.gain.value"), 1)
+
+
+class Share(PageTest):
+    """The main screen's share button: the picture of the screen reaches the user."""
+
+    def share_from_the_main_screen(self):
+        self.open()
+        s = self.wait_state(lambda s: s["scene"] == "main", what="the main screen")
+        if s["children"] == 0:
+            self.skipTest("the main screen is still a placeholder on this branch")
+        self.wait_seconds_of_game(4.0)
+        self.browser.tap(*to_page(s["settings"]))
+        self.wait_seconds_of_game(1.5)
+        s = self.state()
+        self.browser.tap(*to_page(s["share"]))
+
+    def test_without_web_share_the_picture_is_downloaded(self):
+        import os
+        folder = tempfile.mkdtemp(prefix="brisella-downloads-")
+        try:
+            self.browser.send("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": folder},
+                              session=False)
+            self.share_from_the_main_screen()
+            self.browser.wait_for("(Module.brisellaShares || []).includes('downloaded')", 15)
+            deadline = time.monotonic() + 15
+            path = os.path.join(folder, "Brisella.png")
+            while not os.path.exists(path):
+                self.assertLess(time.monotonic(), deadline, "no picture was downloaded")
+                time.sleep(0.1)
+            w, h, at = cdp.pixels(open(path, "rb").read())
+            self.assertEqual((w, h), (1024, 768))
+            self.assertGreater(len({at(x, y) for x in range(0, 1024, 32) for y in range(0, 768, 32)}), 50)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def test_with_web_share_the_picture_file_goes_to_the_share_sheet(self):
+        # A tablet's browser with the Web Share API: what it is handed is kept to look at.
+        self.browser.send("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            navigator.canShare = data => !!(data && data.files && data.files.length);
+            navigator.share = data => { window.brisellaSheet = data; return Promise.resolve(); };"""})
+        self.share_from_the_main_screen()
+        self.browser.wait_for("(Module.brisellaShares || []).includes('shared')", 15)
+        got = self.browser.evaluate("""(async () => {
+            const f = window.brisellaSheet.files[0];
+            const head = new Uint8Array(await f.slice(0, 8).arrayBuffer());
+            return [f.name, f.type, f.size, Array.from(head)];
+        })()""")
+        self.assertEqual(got[:2], ["Brisella.png", "image/png"])
+        self.assertGreater(got[2], 10000)
+        self.assertEqual(bytes(got[3]), b"\x89PNG\r\n\x1a\n")
+
+
 class Storing(PageTest):
     def setUp(self):
         self.profile = tempfile.mkdtemp(prefix="brisella-profile-")
@@ -428,6 +762,59 @@ class Sound(PageTest):
         self.browser.wait_for("document.visibilityState === 'visible'", 10)
         self.wait_state(lambda s: not s["paused"], what="the director running again")
         self.assertEqual(self.browser.evaluate(gains), [1, 1])
+
+    def music_at(self):
+        """Where the main screen's music is in its song, in seconds."""
+        return self.browser.evaluate("(A => (A.ctx.currentTime - A.music.startedAt) * A.music.rate)"
+                                     "(Module.brisellaAudio)")
+
+    def test_with_the_page_hidden_the_music_stands_still_and_goes_on_from_there(self):
+        self.open()
+        s = self.wait_state(lambda s: s["scene"] == "main", what="the main screen")
+        if s["children"] == 0:
+            self.skipTest("the main screen is still a placeholder on this branch")
+        self.browser.wait_for("(A => A.music && A.music.source && A.ctx.currentTime - A.music.startedAt > 0.5)"
+                              "(Module.brisellaAudio)", 15)
+        page = self.browser.send("Target.getTargets", session=False)["targetInfos"]
+        page = next(t["targetId"] for t in page if t["type"] == "page" and "brisella" in t["url"])
+        other = self.browser.send("Target.createTarget", {"url": "about:blank"}, session=False)["targetId"]
+        self.browser.send("Target.activateTarget", {"targetId": other}, session=False)
+        self.browser.wait_for("document.visibilityState === 'hidden' && Module.brisellaAudio.ctx.state === 'suspended'",
+                              10)
+        at_hiding = self.music_at()
+        # A while away: the song does not move on.
+        self.browser.evaluate("window.brisellaAwaySince = performance.now()")
+        self.browser.wait_for("performance.now() - window.brisellaAwaySince > 1500", 10)
+        self.assertAlmostEqual(self.music_at(), at_hiding, delta=0.05)
+        self.browser.send("Target.activateTarget", {"targetId": page}, session=False)
+        self.browser.wait_for("Module.brisellaAudio.ctx.state === 'running'", 10)
+        self.assertLess(abs(self.music_at() - at_hiding), 0.5)
+        self.browser.wait_for("(A => A.ctx.currentTime - A.music.startedAt > %f)(Module.brisellaAudio)"
+                              % (at_hiding + 0.2), 10)
+
+    def test_where_sound_needs_a_touch_the_game_starts_on_the_play_picture(self):
+        self.browser.close()
+        self.browser = cdp.Browser(flags=["--autoplay-policy=document-user-activation-required"])
+        self.browser.navigate(self.server.url("brisella.html"))
+        self.browser.wait_for("getComputedStyle(document.getElementById('play')).display === 'block'", 20)
+        # Loaded, and waiting for the touch: nothing of the game has run yet.
+        self.browser.wait_for("typeof addRunDependency === 'function' && runDependencies === 1", 60)
+        self.assertFalse(self.browser.evaluate("!!Module.brisellaFirstFrameMs"))
+        self.assertEqual(self.browser.evaluate("Module.brisellaAudioContext.state"), "suspended")
+        self.browser.tap(512, 384)
+        self.wait_running()
+        self.assertEqual(self.browser.evaluate("getComputedStyle(document.getElementById('play')).display"), "none")
+        s = self.wait_state(lambda s: s["scene"] == "main", what="the main screen")
+        if s["children"] == 0:
+            self.skipTest("the main screen is still a placeholder on this branch")
+        # The title is spoken a second after the screen opens, counted from the touch (the
+        # audio context's clock started there).
+        self.browser.wait_for("Object.values(Module.brisellaAudio.effects)"
+                              ".some(v => v.file === 'BRISELLA .mp3' && v.source)", 15)
+        started = self.browser.evaluate("Object.values(Module.brisellaAudio.effects)"
+                                        ".find(v => v.file === 'BRISELLA .mp3').startedAt")
+        self.assertGreater(started, 0.9)
+        self.assertLess(started, 3.0)
 
     def test_a_missing_or_broken_sound_writes_one_line_and_plays_nothing(self):
         self.expect_problem('cannot play "no such voice.mp3": file not found')

@@ -16,13 +16,15 @@ EM_JS(void, web_audio_init, (), {
     var A = Module.brisellaAudio;
     if (!A) {
         var Ctx = window.AudioContext || window.webkitAudioContext;
-        var ctx = new Ctx();
-        A = Module.brisellaAudio = {ctx: ctx, files: {}, decoded: [], failed: [], effects: {}, music: null};
+        // The page's shell may have made it already, to learn whether sound needs a touch.
+        var ctx = Module.brisellaAudioContext || new Ctx();
+        A = Module.brisellaAudio = {ctx: ctx, files: {}, decoded: [], failed: [], effects: {}, music: null,
+                                    away: false, wasRunning: false};
         A.musicGain = ctx.createGain();
         A.musicGain.connect(ctx.destination);
         A.effectsGain = ctx.createGain();
         A.effectsGain.connect(ctx.destination);
-        var resume = function() { if (ctx.state !== "running") ctx.resume(); };
+        var resume = function() { if (ctx.state !== "running" && !A.away) ctx.resume(); };
         ["pointerdown", "touchstart", "touchend", "mousedown", "keydown"].forEach(function(t) {
             window.addEventListener(t, resume, true);
         });
@@ -152,6 +154,20 @@ EM_JS(void, web_audio_pause, (int id, int pause), {
     });
 });
 
+// Away (a hidden page): the whole context stands still, so every sound goes on from where
+// it was when the page comes back; it runs again only if it ran before.
+EM_JS(void, web_audio_away, (int away), {
+    var A = Module.brisellaAudio;
+    if (!!away === A.away) return;
+    A.away = !!away;
+    if (away) {
+        A.wasRunning = A.ctx.state === "running";
+        A.ctx.suspend();
+    } else if (A.wasRunning) {
+        A.ctx.resume();
+    }
+});
+
 EM_JS(int, web_audio_music_ended, (), {
     var A = Module.brisellaAudio;
     return !A.music || A.music.ended ? 1 : 0;
@@ -257,5 +273,7 @@ void WebAudioPlayer::setEffectsVolume(float volume) {
 }
 
 void WebAudioPlayer::preloadEffect(const std::string& file) { load(AudioPlayer::localizedFile(file)); }
+
+void WebAudioPlayer::setPageAway(bool away) { web_audio_away(away ? 1 : 0); }
 
 } // namespace engine

@@ -40,6 +40,10 @@ public:
     float getEffectsVolume() override { return _effectsVolume; }
     void preloadEffect(const std::string& file) override;
 
+    // The page is away (hidden) or back: as a device does with an app in the background,
+    // all sound stops where it is and goes on from there when the page is shown again.
+    void setPageAway(bool away);
+
     // The browser reports a file it could not decode (called from the page's script).
     void reportUndecodable(const std::string& file, const std::string& reason);
 

@@ -18,6 +18,8 @@ namespace {
 // One canvas per page: the callbacks find it here.
 WebCanvas* g_canvas = nullptr;
 
+constexpr double kMaxPixels = 1920.0 * 1080.0;
+
 // Touch ids stay small whatever the browser numbers its fingers with.
 int touchId(long identifier) { return int(identifier % 1000) + 1; }
 
@@ -85,7 +87,24 @@ std::unique_ptr<WebCanvas> WebCanvas::create(const std::string& selector) {
         return nullptr;
     }
     g_canvas = canvas.get();
+    canvas->installContextLoss();
     return canvas;
+}
+
+// A tablet reclaims the GPU of a sleeping tab: the page says it will rebuild (the default
+// would leave the canvas black for good), the engine forgets its GL objects, and once
+// the browser gives the context back everything is made and drawn again.
+void WebCanvas::installContextLoss() {
+    auto lost = [](int, const void*, void*) -> EM_BOOL {
+        Director::getInstance()->loseContext();
+        return true;
+    };
+    auto restored = [](int, const void*, void*) -> EM_BOOL {
+        Director::getInstance()->restoreContext();
+        return true;
+    };
+    emscripten_set_webglcontextlost_callback(_selector.c_str(), nullptr, false, lost);
+    emscripten_set_webglcontextrestored_callback(_selector.c_str(), nullptr, false, restored);
 }
 
 WebCanvas::~WebCanvas() {
@@ -98,6 +117,10 @@ bool WebCanvas::makeCurrent() {
            emscripten_webgl_make_context_current(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(_context)) == EMSCRIPTEN_RESULT_SUCCESS;
 }
 
+bool WebCanvas::isLost() const {
+    return _context > 0 && emscripten_is_webgl_context_lost(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(_context));
+}
+
 Size WebCanvas::drawableSize() const {
     int w = 0, h = 0;
     emscripten_get_canvas_element_size(_selector.c_str(), &w, &h);
@@ -107,7 +130,11 @@ Size WebCanvas::drawableSize() const {
 bool WebCanvas::fitToPage() {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(_selector.c_str(), &cssW, &cssH);
+    // A phone at three pixels per point would draw some 3 million pixels a frame: the
+    // pixel ratio is lowered so that the canvas holds about as many as a 1080p screen.
     double ratio = emscripten_get_device_pixel_ratio();
+    if (cssW > 0 && cssH > 0 && cssW * cssH * ratio * ratio > kMaxPixels)
+        ratio = std::sqrt(kMaxPixels / (cssW * cssH));
     int w = std::max(1, int(std::lround(cssW * ratio))), h = std::max(1, int(std::lround(cssH * ratio)));
     int curW = 0, curH = 0;
     emscripten_get_canvas_element_size(_selector.c_str(), &curW, &curH);
