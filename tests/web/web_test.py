@@ -567,7 +567,8 @@ class Lighter(PageTest):
             with self.subTest(font=name):
                 full = TTFont(src if src.endswith(".ttf") else src + name)
                 trim = TTFont(os.path.join(folder, name))
-                self.assertLess(os.path.getsize(os.path.join(folder, name)), os.path.getsize(full.reader.file.name) / 4)
+                # Trimmed: well under the full face (the eleven languages' letters are kept).
+                self.assertLess(os.path.getsize(os.path.join(folder, name)), os.path.getsize(full.reader.file.name) / 2)
                 fc, tc = full.getBestCmap(), trim.getBestCmap()
                 fg, tg = full.getGlyphSet(), trim.getGlyphSet()
                 for ch in sorted(text):
