@@ -72,7 +72,7 @@ target_include_directories(web_pugixml PUBLIC ${BRISELLA_WEB_SOURCES}/pugixml/sr
 file(GLOB_RECURSE _engine_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/engine/*.cpp
      ${PROJECT_SOURCE_DIR}/engine/*.h)
 list(FILTER _engine_sources EXCLUDE REGEX
-     "/engine/(platform/SdlWindow|render/EglContext|audio/MixerAudioPlayer|audio/SoundFile)\\.cpp$")
+     "/engine/(host/SdlWindow|render/EglContext|audio/MixerAudioPlayer|audio/SoundFile)\\.cpp$")
 add_library(engine STATIC ${_engine_sources})
 target_include_directories(engine PUBLIC ${PROJECT_SOURCE_DIR} ${_hostinc})
 target_compile_definitions(engine PRIVATE BRISELLA_WEB=1)

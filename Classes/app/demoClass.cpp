@@ -10,7 +10,7 @@
 
 #include "Globals.h"
 #include "JavaClasses.h"
-#include "engine/action/Action.h"
+#include "engine/scene/Action.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"

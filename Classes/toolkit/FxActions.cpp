@@ -1,9 +1,9 @@
 #include "toolkit/FxActions.h"
 
 #include "engine/audio/AudioPlayer.h"
-#include "engine/render/Animation.h"
-#include "engine/render/Sprite.h"
-#include "engine/render/SpriteFrame.h"
+#include "engine/nodes/Animation.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/nodes/SpriteFrame.h"
 #include "engine/scene/Node.h"
 #include "engine/skeleton/SkeletonNode.h"
 

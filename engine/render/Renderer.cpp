@@ -14,7 +14,7 @@
 #include "engine/render/GLContext.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
-#include "engine/scene/GLView.h"
+#include "engine/render/GLView.h"
 
 namespace engine {
 

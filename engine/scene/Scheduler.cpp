@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/action/ActionManager.h"
+#include "engine/scene/ActionManager.h"
 #include "engine/scene/Node.h"
 
 namespace engine {

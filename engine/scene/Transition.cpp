@@ -1,6 +1,6 @@
 #include "engine/scene/Transition.h"
 
-#include "engine/input/EventDispatcher.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Director.h"
 
 namespace engine {

@@ -1,8 +1,8 @@
 // The game's own timed actions inside sequences and parallel groups.
 #include "GameTest.h"
 
-#include "engine/action/Action.h"
-#include "engine/render/Sprite.h"
+#include "engine/scene/Action.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/skeleton/AnimationState.h"

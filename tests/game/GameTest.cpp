@@ -9,7 +9,7 @@
 #include "engine/base/Ref.h"
 #include "engine/base/Value.h"
 #include "engine/platform/Application.h"
-#include "engine/input/EventDispatcher.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/scene/Director.h"
 

@@ -1,4 +1,4 @@
-#include "engine/render/RenderTexture.h"
+#include "engine/nodes/RenderTexture.h"
 
 #include <GLES2/gl2.h>
 
@@ -9,7 +9,7 @@
 #include "engine/render/DrawsNothing.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/Sprite.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
 

@@ -1,9 +1,9 @@
-#include "engine/scene/Menu.h"
+#include "engine/nodes/Menu.h"
 
-#include "engine/input/EventDispatcher.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
-#include "engine/render/Sprite.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
 
 namespace engine {

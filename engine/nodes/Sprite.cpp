@@ -1,9 +1,9 @@
-#include "engine/render/Sprite.h"
+#include "engine/nodes/Sprite.h"
 
 #include "engine/base/Log.h"
 #include "engine/render/DrawsNothing.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/SpriteFrame.h"
+#include "engine/nodes/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
