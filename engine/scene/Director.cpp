@@ -40,7 +40,6 @@ Director::Director() {
     _engineThread = std::this_thread::get_id();
     _scheduler = new Scheduler();
     _actionManager = new ActionManager();
-    _scheduler->setActionManager(_actionManager);
     _eventDispatcher = new EventDispatcher();
     _textureCache = new TextureCache();
 }
@@ -255,11 +254,22 @@ void Director::deliverInput() {
 void Director::mainLoop(float dt) {
     runQueuedWork();
     deliverInput();
-    if (!_paused) _scheduler->update(dt);
+    if (!_paused) {
+        _scheduler->advance(dt);
+        // Actions started by this tick's timers count from this tick, as timers do.
+        _actionManager->setTime(_scheduler->getTime());
+        _scheduler->runTimers();
+        runActions();
+        _scheduler->runUpdates(dt);
+    }
     if (_nextScene) setNextScene();
     drawScene();
     AutoreleasePool::getInstance().clear();
     ++_totalFrames;
+}
+
+void Director::runActions() {
+    _actionManager->update(_scheduler->getTime());
 }
 
 void Director::drawScene() {

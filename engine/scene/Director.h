@@ -96,6 +96,8 @@ public:
     void handleAcceleration(const Acceleration& acceleration);
 
     // ---- The frame ----
+    // One frame, step by step: queued work, input, timers, actions, per-frame updates, the
+    // scene change asked for, drawing, the autorelease pool's drain.
     void mainLoop(float dt);
     void drawScene();
 
@@ -105,6 +107,7 @@ private:
     void setNextScene();
     void runQueuedWork();
     void deliverInput();
+    void runActions();
     struct InputEvent {
         enum class Kind { TouchBegin, TouchMove, TouchEnd, TouchCancel, Key, Acceleration } kind;
         int id = 0;

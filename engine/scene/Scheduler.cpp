@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/scene/ActionManager.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -136,12 +135,13 @@ std::vector<Scheduler::TimerInfo> Scheduler::pendingTimers() const {
 
 bool Scheduler::isTargetPaused(const void* target) const { return _paused.count(target) != 0; }
 
-void Scheduler::update(float dt) {
+void Scheduler::advance(float dt) {
     _inUpdate = true;
     _now += dt;
     ++_ticks;
-    // Actions started by this tick's timers count from this tick, as timers do.
-    if (_actions) _actions->setTime(_now);
+}
+
+void Scheduler::runTimers() {
 
     // Timers that exist at the start of the tick; ones added now wait for the next tick.
     std::vector<Timer*> timers = _timers;
@@ -181,9 +181,9 @@ void Scheduler::update(float dt) {
             t->due = t->interval;
         }
     }
+}
 
-    if (_actions) _actions->update(_now);
-
+void Scheduler::runUpdates(float dt) {
     std::vector<Node*> updates = _updates;
     for (Node* n : updates) {
         if (!n || _paused.count(n)) continue;

@@ -18,7 +18,6 @@
 
 namespace engine {
 
-class ActionManager;
 class Node;
 
 class Scheduler {
@@ -50,8 +49,18 @@ public:
     void resumeTarget(const void* target);
     bool isTargetPaused(const void* target) const;
 
-    // One tick: the clock moves on by dt, then timers, then actions, then per-frame updates.
-    void update(float dt);
+    // One tick in three steps, which the director's frame calls with the actions between
+    // them: advance moves the clock on by dt and opens the tick, runTimers runs the timers
+    // that are due, runUpdates runs the per-frame updates and closes the tick.
+    void advance(float dt);
+    void runTimers();
+    void runUpdates(float dt);
+    // The whole tick, for a scheduler with no actions around it.
+    void update(float dt) {
+        advance(dt);
+        runTimers();
+        runUpdates(dt);
+    }
     // Seconds of engine time since the scheduler was made.
     double getTime() const { return _now; }
     uint64_t getTickCount() const { return _ticks; }
@@ -69,8 +78,6 @@ public:
         bool paused = false;
     };
     std::vector<TimerInfo> pendingTimers() const;
-
-    void setActionManager(ActionManager* actions) { _actions = actions; }
 
 private:
     struct Timer {
@@ -101,7 +108,6 @@ private:
     std::unordered_set<const void*> _paused;
     std::vector<Node*> _updates;
     bool _inUpdate = false;
-    ActionManager* _actions = nullptr;
 };
 
 } // namespace engine
