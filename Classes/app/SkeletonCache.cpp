@@ -1,12 +1,13 @@
 #include "app/SkeletonCache.h"
 
+#include <string>
+
 #include "app/Globals.h"
 #include "engine/base/Log.h"
 #include "engine/skeleton/Atlas.h"
 #include "engine/skeleton/SkeletonData.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "engine/storage/SettingsStore.h"
-#include "toolkit/Factories.h"
 
 using namespace engine;
 
@@ -74,7 +75,7 @@ bool initSkeletonFromCache(SkeletonNode& node, const std::string& json, const st
             store.setIntegerForKey("SpineIndex", idx + 1);
             store.flush();
             int n = store.getIntegerForKey("SpineResetData");
-            store.setStringForKey(getFormatedString("%d", n), atlas);
+            store.setStringForKey(std::to_string(n), atlas);
             store.flush();
             store.setIntegerForKey("SpineResetData", n + 1);
             store.flush();
@@ -98,7 +99,7 @@ void resetSkeletonCacheRecords() {
                      store.getIntegerForKey("SpineResetData"), last);
             break;
         }
-        std::string name = store.getStringForKey(getFormatedString("%d", i));
+        std::string name = store.getStringForKey(std::to_string(i));
         store.setBoolForKey(flagKey(name), false);
         store.flush();
         ++i;

@@ -30,6 +30,7 @@ namespace {
 using Vertex = Renderer::Vertex;
 
 std::atomic<uint32_t> g_generation{1};
+const Renderer* g_started = nullptr;
 
 const char* kVertexShader = R"(
 attribute vec2 a_position;
@@ -294,10 +295,13 @@ Renderer::~Renderer() {
         glDeleteBuffers(1, &_impl->quadIbo);
         glDeleteTextures(1, &_impl->whiteTexture);
     }
+    if (g_started == this) g_started = nullptr;
     ++g_generation;
 }
 
 uint32_t Renderer::contextGeneration() { return g_generation.load(); }
+
+bool Renderer::isStarted() { return g_started != nullptr; }
 
 bool Renderer::init(GLView* view) {
     _view = view;
@@ -336,7 +340,9 @@ bool Renderer::init(GLView* view) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
-    return glGetError() == GL_NO_ERROR;
+    if (glGetError() != GL_NO_ERROR) return false;
+    g_started = this;
+    return true;
 }
 
 bool Renderer::beginFrame(GLView* view) {

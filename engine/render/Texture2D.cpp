@@ -4,7 +4,6 @@
 
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
-#include "engine/scene/Director.h"
 
 namespace engine {
 
@@ -17,10 +16,7 @@ bool allOpaque(const Image& image) {
     return all == 255;
 }
 
-bool haveGL() {
-    Director* d = Director::peekInstance();
-    return d && d->getRenderer();
-}
+bool haveGL() { return Renderer::isStarted(); }
 } // namespace
 
 Texture2D* Texture2D::createWithImage(const Image& image) {

@@ -16,17 +16,19 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/base/EngineClock.h"
+
 namespace engine {
 
 class Node;
 
-class Scheduler {
+class Scheduler final : public EngineClock {
 public:
     using Callback = std::function<void(float)>;
     static constexpr unsigned REPEAT_FOREVER = UINT_MAX - 1;
 
     Scheduler();
-    ~Scheduler();
+    ~Scheduler() override;
 
     // Runs the callback after delay, then repeat more times every interval (REPEAT_FOREVER
     // for no end). A paused target's timers wait without counting time.
@@ -63,6 +65,13 @@ public:
     }
     // Seconds of engine time since the scheduler was made.
     double getTime() const { return _now; }
+
+    // ---- The clock of the modules below the scene graph ----
+    double now() const override { return _now; }
+    void everyTick(Callback fn, void* owner, const std::string& key) override {
+        schedule(std::move(fn), owner, key, 0.f, REPEAT_FOREVER, 0.f, false);
+    }
+    void cancelTick(const std::string& key, const void* owner) override { unschedule(key, owner); }
     uint64_t getTickCount() const { return _ticks; }
     size_t timerCount() const { return _timers.size(); }
 

@@ -20,7 +20,6 @@
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
-#include "engine/scene/Director.h"
 
 namespace engine {
 
