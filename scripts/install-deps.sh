@@ -16,6 +16,7 @@ PACKAGES=(
   fonts-liberation
   xvfb xauth
   clang libclang-rt-14-dev
+  clang-format-14
   libharfbuzz-dev libfribidi-dev
   python3-gi python3-gi-cairo gir1.2-pango-1.0 python3-fonttools
   fonts-noto-core fonts-noto-cjk festival festvox-us-slt-hts
