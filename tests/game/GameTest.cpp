@@ -67,8 +67,9 @@ void GameTest::window(float w, float h) {
 }
 
 std::string GameTest::picturesDir(const std::string& folder) {
+    // Into the build tree wherever the test runs from, so that no picture lands in the sources.
     const char* out = std::getenv("BRISELLA_TEST_OUTPUT");
-    std::string dir = out ? out : (std::filesystem::current_path() / folder).string();
+    std::string dir = out ? out : (std::filesystem::path(BRISELLA_TEST_PICTURES) / folder).string();
     std::filesystem::create_directories(dir);
     return dir;
 }
