@@ -215,7 +215,7 @@ struct Renderer::Command {
     // Triangles: ranges in the group's vertex and index stores. Custom: the index of its
     // call. Clear: the colour's index.
     uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
-    Group* group = nullptr;
+    Group* group = nullptr; // a Group command's target, owned by the group it is queued in
 };
 
 struct Renderer::Group {
@@ -228,6 +228,7 @@ struct Renderer::Group {
     Store<uint16_t> indices; // relative to each command's firstVertex
     std::vector<std::function<void()>> customs;
     std::vector<Color4F> clearColors;
+    std::vector<std::unique_ptr<Group>> targets; // what the Group commands draw into
     // False once a command arrived with a lower global z than the one before it: only
     // then is the group sorted before drawing.
     bool inOrder = true;
@@ -240,7 +241,7 @@ struct Renderer::Group {
         ++queued;
     }
     void reset() {
-        for (auto& c : commands) delete c.group;
+        targets.clear();
         commands.clear();
         vertices.clear();
         indices.clear();
@@ -249,7 +250,6 @@ struct Renderer::Group {
         inOrder = true;
         queued = 0;
     }
-    ~Group() { reset(); }
 };
 
 struct Renderer::Impl {
@@ -587,13 +587,14 @@ void Renderer::pushRenderTarget(unsigned fbo, int widthPx, int heightPx, const S
     Command c;
     c.kind = Command::Kind::Group;
     c.globalZ = globalZ;
-    c.group = new Group();
-    c.group->fbo = fbo;
-    c.group->widthPx = widthPx;
-    c.group->heightPx = heightPx;
-    c.group->viewSize = viewSize;
-    Group* g = c.group;
-    currentGroup().add(std::move(c));
+    Group& parent = currentGroup();
+    Group* g = parent.targets.emplace_back(std::make_unique<Group>()).get();
+    g->fbo = fbo;
+    g->widthPx = widthPx;
+    g->heightPx = heightPx;
+    g->viewSize = viewSize;
+    c.group = g;
+    parent.add(std::move(c));
     _groupStack.push_back(g);
 }
 

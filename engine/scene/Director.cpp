@@ -38,10 +38,10 @@ void Director::destroyInstance() {
 
 Director::Director() {
     _engineThread = std::this_thread::get_id();
-    _scheduler = new Scheduler();
-    _actionManager = new ActionManager();
-    _eventDispatcher = new EventDispatcher();
-    _textureCache = new TextureCache();
+    _scheduler = std::make_unique<Scheduler>();
+    _actionManager = std::make_unique<ActionManager>();
+    _eventDispatcher = std::make_unique<EventDispatcher>();
+    _textureCache = std::make_unique<TextureCache>();
 }
 
 Director::~Director() {
@@ -65,15 +65,13 @@ Director::~Director() {
     _actionManager->removeAllActions();
     _eventDispatcher->removeAllEventListeners();
     AutoreleasePool::getInstance().clear();
-    delete _renderer;
-    _renderer = nullptr;
-    delete _textureCache;
-    _textureCache = nullptr;
+    _renderer.reset();
+    _textureCache.reset();
     if (_view) _view->release();
     _view = nullptr;
-    delete _eventDispatcher;
-    delete _actionManager;
-    delete _scheduler;
+    _eventDispatcher.reset();
+    _actionManager.reset();
+    _scheduler.reset();
 }
 
 void Director::setOpenGLView(GLView* view) {
@@ -81,15 +79,13 @@ void Director::setOpenGLView(GLView* view) {
     if (view) view->retain();
     if (_view) _view->release();
     _view = view;
-    delete _renderer;
-    _renderer = nullptr;
+    _renderer.reset();
     if (_view && _view->getContext()) {
-        _renderer = new Renderer();
+        _renderer = std::make_unique<Renderer>();
         if (!_renderer->init(_view)) {
             logError("the renderer could not start on the \"%s\" view: nothing will be drawn",
                      _view->getViewName().c_str());
-            delete _renderer;
-            _renderer = nullptr;
+            _renderer.reset();
         }
     }
 }
@@ -275,7 +271,7 @@ void Director::runActions() {
 void Director::drawScene() {
     if (!_renderer || !_view || !_view->getContext()) return;
     if (!_renderer->beginFrame(_view)) return;
-    if (_runningScene) _runningScene->visit(_renderer, AffineTransform::IDENTITY);
+    if (_runningScene) _runningScene->visit(_renderer.get(), AffineTransform::IDENTITY);
     _renderer->render();
     _renderer->endFrame(_view);
 }

@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -108,12 +109,14 @@ private:
         Callback rearmCallback;
     };
     Timer* find(const std::string& key, const void* target) const;
+    // The timers as they are now, for a walk that may add or remove timers.
+    std::vector<Timer*> snapshot() const;
     void erase(Timer* t);
     void cancel(Timer* t);
 
     double _now = 0;
     uint64_t _ticks = 0;
-    std::vector<Timer*> _timers;
+    std::vector<std::unique_ptr<Timer>> _timers; // in the order made
     std::unordered_set<const void*> _paused;
     std::vector<Node*> _updates;
     bool _inUpdate = false;
