@@ -116,17 +116,17 @@ void FxZorderLocal::apply(Node* target) const { target->setLocalZOrder(static_ca
 
 // ---- Skeleton animations -----------------------------------------------------------------
 
-FxAddAnimation* FxAddAnimation::create(SkeletonNode* skeleton, const std::string& name, bool loop) {
-    auto* a = new FxAddAnimation();
-    return autoreleasedOrNull(a, a->initWithAniamtion(skeleton, name, loop));
-}
-
-bool FxAddAnimation::initWithAniamtion(SkeletonNode* skeleton, const std::string& name, bool loop) {
+bool FxTrackAnimation::initWithAniamtion(SkeletonNode* skeleton, const std::string& name, bool loop) {
     ActionInterval::initWithDuration(0);
-    _skeleton = skeleton;
+    _skeleton.reset(skeleton);
     _name = name;
     _loop = loop;
     return true;
+}
+
+FxAddAnimation* FxAddAnimation::create(SkeletonNode* skeleton, const std::string& name, bool loop) {
+    auto* a = new FxAddAnimation();
+    return autoreleasedOrNull(a, a->initWithAniamtion(skeleton, name, loop));
 }
 
 void FxAddAnimation::update(double) {
@@ -136,14 +136,6 @@ void FxAddAnimation::update(double) {
 FxSetAnimation* FxSetAnimation::create(SkeletonNode* skeleton, const std::string& name, bool loop) {
     auto* a = new FxSetAnimation();
     return autoreleasedOrNull(a, a->initWithAniamtion(skeleton, name, loop));
-}
-
-bool FxSetAnimation::initWithAniamtion(SkeletonNode* skeleton, const std::string& name, bool loop) {
-    ActionInterval::initWithDuration(0);
-    _skeleton = skeleton;
-    _name = name;
-    _loop = loop;
-    return true;
 }
 
 void FxSetAnimation::update(double) {
