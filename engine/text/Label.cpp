@@ -578,12 +578,7 @@ void Label::draw(Renderer* renderer, const AffineTransform& world) {
                uint8_t(nc.b * _textColor.b / 255));
     Color4B c = premultipliedColor(tc, uint8_t(getDisplayedOpacity() * _textColor.a / 255));
     float w = float(_texture->getPixelsWide()), h = float(_texture->getPixelsHigh());
-    V2F_C4B_T2F_Quad q;
-    q.bl = {Vec2(0, 0), c, 0, 1};
-    q.br = {Vec2(w, 0), c, 1, 1};
-    q.tl = {Vec2(0, h), c, 0, 0};
-    q.tr = {Vec2(w, h), c, 1, 0};
-    renderer->addQuads(_texture, _blend, _globalZOrder, world, &q, 1);
+    renderer->addQuad(_texture, _blend, _globalZOrder, world, Size(w, h), c, 0, 0, 1, 1);
 }
 
 } // namespace engine
