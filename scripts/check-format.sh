@@ -5,15 +5,10 @@
 #   scripts/check-format.sh FILE...    only these
 set -euo pipefail
 cd "$(dirname "$0")/.."
-CLANG_FORMAT=${CLANG_FORMAT:-clang-format-14}
-if [ $# -gt 0 ]; then
-  files=("$@")
-else
-  mapfile -t files < <(bash scripts/format-files.sh)
-fi
+mapfile -t files < <(bash scripts/format-files.sh "$@")
 bad=0
 for f in "${files[@]}"; do
-  if ! "$CLANG_FORMAT" --style=file --dry-run --Werror "$f" >/dev/null 2>&1; then
+  if ! "${CLANG_FORMAT:-clang-format-14}" --style=file --dry-run --Werror "$f" >/dev/null 2>&1; then
     echo "check-format: $f is not formatted (scripts/format.sh $f)"
     bad=$((bad + 1))
   fi

@@ -4,11 +4,6 @@
 #   scripts/format.sh FILE...    only these
 set -euo pipefail
 cd "$(dirname "$0")/.."
-CLANG_FORMAT=${CLANG_FORMAT:-clang-format-14}
-if [ $# -gt 0 ]; then
-  files=("$@")
-else
-  mapfile -t files < <(bash scripts/format-files.sh)
-fi
+mapfile -t files < <(bash scripts/format-files.sh "$@")
 [ ${#files[@]} -gt 0 ] || exit 0
-printf '%s\0' "${files[@]}" | xargs -0 -n 20 -P "$(bash scripts/jobs.sh)" "$CLANG_FORMAT" -i --style=file
+printf '%s\0' "${files[@]}" | xargs -0 -n 20 -P "$(bash scripts/jobs.sh)" "${CLANG_FORMAT:-clang-format-14}" -i --style=file
