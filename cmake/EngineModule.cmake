@@ -31,6 +31,7 @@ function(engine_module name)
   set_target_properties(engine_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   set_property(GLOBAL APPEND PROPERTY ENGINE_MODULES ${name})
   set_property(GLOBAL PROPERTY ENGINE_MODULE_${name}_DEPENDS ${arg_DEPENDS})
+  set_property(GLOBAL PROPERTY ENGINE_MODULE_${name}_FILES ${arg_SOURCES} ${arg_NATIVE} ${arg_WEB})
 endfunction()
 
 # The interface target the game, the hosts and the tests link: every module declared.
@@ -41,14 +42,17 @@ function(engine_interface)
   target_link_libraries(engine INTERFACE ${modules})
 endfunction()
 
-# The declared table as a file of lines "module: dep dep ...", for the include check.
+# The declared table as a file for the layer checks: a line "module: dep dep ..." and a
+# line "module files: file file ..." (every build's files) for each module.
 function(engine_write_layer_table path)
   get_property(modules GLOBAL PROPERTY ENGINE_MODULES)
   set(text "")
   foreach(m IN LISTS modules)
     get_property(deps GLOBAL PROPERTY ENGINE_MODULE_${m}_DEPENDS)
+    get_property(files GLOBAL PROPERTY ENGINE_MODULE_${m}_FILES)
     list(JOIN deps " " deps)
-    string(APPEND text "${m}: ${deps}\n")
+    list(JOIN files " " files)
+    string(APPEND text "${m}: ${deps}\n${m} files: ${files}\n")
   endforeach()
   file(GENERATE OUTPUT ${path} CONTENT "${text}")
 endfunction()

@@ -3,11 +3,13 @@
 
     check_includes.py TABLE ENGINE_DIR
 
-TABLE has one line per module, "name: dep dep ..." (the build writes it from the
-engine_module() calls). A file in engine/NAME/ may include "engine/NAME/..." and
-"engine/DEP/..." for a declared DEP, and nothing else in quotes: no game header, no
-module above it. A module folder that the table does not know is a fault too. Prints one
-line per fault, "FILE:LINE: ...", and exits 1 when there is any.
+TABLE has for each module a line "name: dep dep ..." and, optionally, a line
+"name files: file file ..." (the build writes both from the engine_module() calls). A
+file in engine/NAME/ may include "engine/NAME/..." and "engine/DEP/..." for a declared
+DEP, and nothing else in quotes: no game header, no module above it. A module folder that
+the table does not know is a fault, and so is a source in it that its module does not
+list (no build would compile it) or a listed one that is not there. Prints one line per
+fault, "FILE:LINE: ...", and exits 1 when there is any.
 """
 import os
 import re
@@ -17,14 +19,34 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 
 def read_table(path):
-    table = {}
+    table, listed = {}, {}
     with open(path, encoding="utf-8") as f:
         for line in f:
             if ":" not in line:
                 continue
-            name, deps = line.split(":", 1)
-            table[name.strip()] = set(deps.split())
-    return table
+            name, rest = line.split(":", 1)
+            name = name.strip()
+            if name.endswith(" files"):
+                listed[name[: -len(" files")]] = set(rest.split())
+            else:
+                table[name] = set(rest.split())
+    return table, listed
+
+
+def unlisted(listed, engine_dir):
+    faults = []
+    for module, files in sorted(listed.items()):
+        folder = os.path.join(engine_dir, module)
+        present = set()
+        for root, _, names in os.walk(folder):
+            for name in names:
+                if name.endswith((".h", ".cpp")):
+                    present.add(os.path.relpath(os.path.join(root, name), folder))
+        for name in sorted(present - files):
+            faults.append(f"engine/{module}/{name}: a file that engine_module({module}) does not list")
+        for name in sorted(files - present):
+            faults.append(f"engine/{module}/{name}: listed by engine_module({module}) but not there")
+    return faults
 
 
 def faults_of(table, engine_dir):
@@ -64,12 +86,12 @@ def main():
     if len(sys.argv) != 3:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    table = read_table(sys.argv[1])
-    faults = faults_of(table, sys.argv[2])
+    table, listed = read_table(sys.argv[1])
+    faults = faults_of(table, sys.argv[2]) + unlisted(listed, sys.argv[2])
     for line in faults:
         print(line)
     if not faults:
-        print(f"check_includes: every include of {len(table)} modules is allowed by the table")
+        print(f"check_includes: every include of {len(table)} modules is allowed by the table, every file listed")
     return 1 if faults else 0
 
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The include check on a small made-up engine: it passes a tree that follows its table and
-names each wrong include (upward, undeclared, outside the engine, missing, unknown folder)."""
+names each fault (an upward include, one outside the engine, one of a missing file, an
+unknown folder, a file that no module lists, a listed file that is not there)."""
 import os
 import subprocess
 import sys
@@ -8,7 +9,7 @@ import tempfile
 
 CHECK = sys.argv[1]
 
-TABLE = "base: \nrender: base\nscene: base render\n"
+DEPENDS = {"base": "", "render": "base", "scene": "base render"}
 GOOD = {
     "engine/base/Log.h": '#pragma once\n#include <string>\n',
     "engine/render/Texture.cpp": '#include "engine/render/Texture.h"\n#include "engine/base/Log.h"\n',
@@ -23,10 +24,23 @@ CASES = [  # (file, text, the fault line the check must print)
     ("engine/scene/Gone.cpp", '#include "engine/render/Gone.h"\n',
      'engine/scene/Gone.cpp:1: includes "engine/render/Gone.h", which does not exist'),
     ("engine/extra/Thing.h", '#pragma once\n', "engine/extra/: a folder that no engine_module() declares"),
+    ("engine/render/Stray.cpp", '#include "engine/render/Texture.h"\n',
+     "engine/render/Stray.cpp: a file that engine_module(render) does not list"),
 ]
+GONE = "engine/scene/Moved.cpp"  # listed by the table, but not in the tree
 
 
-def run(files):
+def table_for(files, extra=()):
+    """The table the build would write: each module lists its files (less the stray one)."""
+    listed = {m: [] for m in DEPENDS}
+    for path in list(files) + list(extra):
+        _, module, name = path.split("/", 2)
+        if module in listed and "Stray" not in name:
+            listed[module].append(name)
+    return "".join(f"{m}: {d}\n{m} files: {' '.join(listed[m])}\n" for m, d in DEPENDS.items())
+
+
+def run(files, extra=()):
     with tempfile.TemporaryDirectory() as root:
         for path, text in files.items():
             full = os.path.join(root, path)
@@ -35,7 +49,7 @@ def run(files):
                 f.write(text)
         table = os.path.join(root, "table.txt")
         with open(table, "w") as f:
-            f.write(TABLE)
+            f.write(table_for(files, extra))
         p = subprocess.run([sys.executable, CHECK, table, os.path.join(root, "engine")], capture_output=True,
                            text=True)
         return p.returncode, p.stdout
@@ -52,4 +66,9 @@ for path, text, expected in CASES:
     if code != 1 or len(lines) != 1 or not lines[0].startswith(expected):
         print(f"{path}: expected exit 1 and the one line\n  {expected}\ngot exit {code}:\n{out}")
         failed = True
+code, out = run(GOOD, extra=[GONE])
+expected = f"{GONE}: listed by engine_module(scene) but not there"
+if code != 1 or out.strip() != expected:
+    print(f"a listed file that is gone: expected exit 1 and the one line\n  {expected}\ngot exit {code}:\n{out}")
+    failed = True
 sys.exit(1 if failed else 0)
