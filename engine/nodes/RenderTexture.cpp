@@ -16,10 +16,7 @@
 namespace engine {
 
 RenderTexture* RenderTexture::create(int widthPx, int heightPx) {
-    auto* rt = new RenderTexture();
-    if (rt->initWithSize(widthPx, heightPx)) return static_cast<RenderTexture*>(rt->autorelease());
-    delete rt;
-    return nullptr;
+    return createWith<RenderTexture>(&RenderTexture::initWithSize, widthPx, heightPx);
 }
 
 Renderer* RenderTexture::renderer() const {

@@ -6,13 +6,7 @@
 namespace engine {
 
 TransitionScene* TransitionScene::create(double duration, Scene* incoming) {
-    auto* t = new TransitionScene();
-    if (t->initWithDuration(duration, incoming)) {
-        t->autorelease();
-        return t;
-    }
-    delete t;
-    return nullptr;
+    return createWith<TransitionScene>(&TransitionScene::initWithDuration, duration, incoming);
 }
 
 bool TransitionScene::initWithDuration(double duration, Scene* incoming) {
