@@ -13,9 +13,9 @@
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/SdlWindow.h"
+#include "engine/host/SdlWindow.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/GLView.h"
+#include "engine/render/GLView.h"
 #include "engine/storage/SettingsStore.h"
 #include "scenes/ParentGate.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "RunnerScript.h"
-#include "engine/platform/HeadlessHost.h"
+#include "engine/host/HeadlessHost.h"
 
 namespace engine {
 class Scene;

@@ -11,13 +11,13 @@
 #include "BenchCommon.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
-#include "engine/platform/HeadlessHost.h"
-#include "engine/platform/SdlWindow.h"
+#include "engine/host/HeadlessHost.h"
+#include "engine/host/SdlWindow.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/Sprite.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/GLView.h"
+#include "engine/render/GLView.h"
 #include "engine/scene/Scene.h"
 
 using namespace engine;

@@ -68,15 +68,11 @@ target_compile_options(web_fribidi PRIVATE -w)
 add_library(web_pugixml STATIC ${BRISELLA_WEB_SOURCES}/pugixml/src/pugixml.cpp)
 target_include_directories(web_pugixml PUBLIC ${BRISELLA_WEB_SOURCES}/pugixml/src)
 
-# ---- The engine: the same sources as the native build, less the desktop backends ----
-file(GLOB_RECURSE _engine_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/engine/*.cpp
-     ${PROJECT_SOURCE_DIR}/engine/*.h)
-list(FILTER _engine_sources EXCLUDE REGEX
-     "/engine/(platform/SdlWindow|render/EglContext|audio/MixerAudioPlayer|audio/SoundFile)\\.cpp$")
-add_library(engine STATIC ${_engine_sources})
-target_include_directories(engine PUBLIC ${PROJECT_SOURCE_DIR} ${_hostinc})
-target_compile_definitions(engine PRIVATE BRISELLA_WEB=1)
-target_link_libraries(engine PRIVATE brisella_warnings web_pugixml freetype web_harfbuzz web_fribidi)
+# ---- The engine: the same modules and files as the native build (engine/CMakeLists.txt),
+# with each module's web backends in place of the desktop ones ----
+set(ENGINE_EXTRA_INCLUDES ${_hostinc})
+set(ENGINE_DEFINITIONS BRISELLA_WEB=1)
+add_subdirectory(engine)
 
 # The JavaVM never comes on the web: the bridge takes its Java-less path.
 # The pack's generator runs on this machine and finds its fonts and tools there.

@@ -30,6 +30,7 @@ TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   clang libclang-rt-14-dev
+  clang-format-14
   dpkg-dev desktop-file-utils appstream
   time valgrind
 )

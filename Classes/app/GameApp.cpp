@@ -9,7 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/GLView.h"
+#include "engine/render/GLView.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/SettingsStore.h"
 #include "scenes/MainScreen.h"

@@ -50,10 +50,7 @@ void storeBool(const char* key, bool value) {
 }
 
 void callTaskbarRemoveCallback() {
-    engine::JniMethodInfo info;
-    if (!JniHelper::getStaticMethodInfo(info, javaclass::kAndroidJNI, "taskbarRemoveCallback", "()V")) return;
-    info.env->CallStaticVoidMethod(info.classID, info.methodID);
-    JniHelper::clearException(info.env);
+    JniHelper::callStaticVoidMethod(javaclass::kAndroidJNI, "taskbarRemoveCallback", "()V");
 }
 
 jint onLoad(JavaVM* vm) {

@@ -1,12 +1,12 @@
 #include "app/SkeletonCache.h"
 
+#include <string>
+
 #include "app/Globals.h"
 #include "engine/base/Log.h"
-#include "engine/skeleton/Atlas.h"
 #include "engine/skeleton/SkeletonData.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "engine/storage/SettingsStore.h"
-#include "toolkit/Factories.h"
 
 using namespace engine;
 
@@ -14,24 +14,6 @@ namespace {
 
 std::string flagKey(const std::string& atlas) { return "SpineDataFlag_" + atlas; }
 std::string indexKey(const std::string& atlas) { return "SpineDataIndexNumber_" + atlas; }
-
-// Reads the two files; null after an assertion line when either cannot be read.
-SkeletonData* readSkeleton(const std::string& json, const std::string& atlasFile, float scale) {
-    std::unique_ptr<Atlas> atlas = Atlas::createFromFile(atlasFile);
-    if (!atlas) {
-        logAssert("Error reading atlas file.");
-        return nullptr;
-    }
-    SkeletonJson reader(atlas.get());
-    reader.setScale(scale);
-    std::unique_ptr<SkeletonData> data = reader.readSkeletonDataFile(json);
-    if (!data) {
-        logAssert(reader.getError().empty() ? "Error reading skeleton data file." : reader.getError().c_str());
-        return nullptr;
-    }
-    data->adoptAtlas(std::move(atlas));
-    return data.release();
-}
 
 } // namespace
 
@@ -60,7 +42,8 @@ bool initSkeletonFromCache(SkeletonNode& node, const std::string& json, const st
         }
     }
 
-    SkeletonData* data = readSkeleton(json, atlas, scale);
+    // The engine's own loader; null after its assertion line when a file cannot be read.
+    SkeletonData* data = loadSkeletonData(json, atlas, scale).release();
     if (!data) return true; // the node stays empty: it shows nothing
 
     if (!store.getBoolForKey(flagKey(atlas))) {
@@ -74,7 +57,7 @@ bool initSkeletonFromCache(SkeletonNode& node, const std::string& json, const st
             store.setIntegerForKey("SpineIndex", idx + 1);
             store.flush();
             int n = store.getIntegerForKey("SpineResetData");
-            store.setStringForKey(getFormatedString("%d", n), atlas);
+            store.setStringForKey(std::to_string(n), atlas);
             store.flush();
             store.setIntegerForKey("SpineResetData", n + 1);
             store.flush();
@@ -98,7 +81,7 @@ void resetSkeletonCacheRecords() {
                      store.getIntegerForKey("SpineResetData"), last);
             break;
         }
-        std::string name = store.getStringForKey(getFormatedString("%d", i));
+        std::string name = store.getStringForKey(std::to_string(i));
         store.setBoolForKey(flagKey(name), false);
         store.flush();
         ++i;

@@ -10,7 +10,7 @@
 
 #include "Globals.h"
 #include "JavaClasses.h"
-#include "engine/action/Action.h"
+#include "engine/scene/Action.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
@@ -22,22 +22,6 @@ using engine::JniLocalRef;
 using engine::JniMethodInfo;
 
 namespace {
-void callStaticVoid(const char* className, const char* method) {
-    JniMethodInfo info;
-    if (!JniHelper::getStaticMethodInfo(info, className, method, "()V")) return;
-    info.env->CallStaticVoidMethod(info.classID, info.methodID);
-    JniHelper::clearException(info.env);
-}
-
-void callStaticVoidString(const char* className, const char* method, const std::string& arg) {
-    JniMethodInfo info;
-    if (!JniHelper::getStaticMethodInfo(info, className, method, "(Ljava/lang/String;)V")) return;
-    JniLocalRef<jstring> jarg = JniHelper::newJavaString(info.env, arg);
-    if (!jarg) return;
-    info.env->CallStaticVoidMethod(info.classID, info.methodID, jarg.get());
-    JniHelper::clearException(info.env);
-}
-
 // A static method of the activity class that returns an activity object.
 JniLocalRef<jobject> callActivityGetter(const char* method) {
     JniMethodInfo info;
@@ -63,10 +47,13 @@ void demoClass::My_LanguageCodeIs(int /*id*/) {
     // The Java side always gets English.
     char code[16];
     std::snprintf(code, sizeof code, "%d", 13);
-    callStaticVoidString(javaclass::kAppActivity, "call_multilang", code);
+    JniHelper::callStaticVoidMethod(javaclass::kAppActivity, "call_multilang", "(Ljava/lang/String;)V",
+                                    std::string(code));
 }
 
-void demoClass::ShowFullScreenAd() { callStaticVoid(javaclass::kEngineActivity, "showInterstitialAd"); }
+void demoClass::ShowFullScreenAd() {
+    JniHelper::callStaticVoidMethod(javaclass::kEngineActivity, "showInterstitialAd", "()V");
+}
 
 void demoClass::Show_Small_Ad() { callAdVoid("showRectAd"); }
 
@@ -112,10 +99,7 @@ void demoClass::Open_Share_Sheet() {
         else copySharePictureToPictures();
         return;
     }
-    JniLocalRef<jstring> jarg = JniHelper::newJavaString(info.env, "Image_Save.png");
-    if (!jarg) return;
-    info.env->CallStaticVoidMethod(info.classID, info.methodID, jarg.get());
-    JniHelper::clearException(info.env);
+    JniHelper::callStaticVoidMethod(info, std::string("Image_Save.png"));
 }
 
 namespace {
@@ -212,17 +196,19 @@ void demoClass::LoadKIVPromotion() {}
 engine::JniLocalRef<jobject> demoClass::getInstance() { return callActivityGetter("getInstance"); }
 
 void demoClass::setMultiTouchOn(bool on) {
-    callStaticVoid(javaclass::kEngineGLSurfaceView, on ? "multitouchon" : "multitouchoff");
+    JniHelper::callStaticVoidMethod(javaclass::kEngineGLSurfaceView, on ? "multitouchon" : "multitouchoff", "()V");
 }
 
 void demoClass::saveToGallry(const std::string& path) {
-    callStaticVoidString(javaclass::kAndroidJNI, "SaveImageToGallery", path);
+    JniHelper::callStaticVoidMethod(javaclass::kAndroidJNI, "SaveImageToGallery", "(Ljava/lang/String;)V", path);
 }
 
 void demoClass::Show_Banner() { callAdVoid("adshow"); }
 void demoClass::Hide_Banner() { callAdVoid("adhide"); }
 
-void demoClass::ShowAdColonyAd() { callStaticVoid(javaclass::kVideoAdActivity, "showAdColonyVideoAd"); }
+void demoClass::ShowAdColonyAd() {
+    JniHelper::callStaticVoidMethod(javaclass::kVideoAdActivity, "showAdColonyVideoAd", "()V");
+}
 
 bool demoClass::isAdcolonyAdAvailable() {
     return engine::SettingsStore::getInstance().getBoolForKey("isAdColonyAdAvailable");

@@ -1,11 +1,11 @@
 #include "levels/DecorationView.h"
 
 #include "app/Globals.h"
-#include "engine/action/Action.h"
+#include "engine/scene/Action.h"
 #include "engine/base/Random.h"
 #include "engine/base/Ref.h"
 #include "engine/input/Touch.h"
-#include "engine/render/Sprite.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
 #include "toolkit/Factories.h"
 #include "toolkit/Feedback.h"

@@ -1,10 +1,10 @@
 #include "levels/HiddenView.h"
 
 #include "app/Globals.h"
-#include "engine/action/Action.h"
+#include "engine/scene/Action.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/particle/ParticleSystem.h"
-#include "engine/render/Sprite.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
 #include "levels/CleaningView.h"
 #include "toolkit/Factories.h"

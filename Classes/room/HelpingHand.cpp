@@ -2,10 +2,10 @@
 
 #include <limits>
 
-#include "engine/action/Action.h"
+#include "engine/scene/Action.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
-#include "engine/render/Sprite.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"

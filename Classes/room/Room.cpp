@@ -1,6 +1,6 @@
 #include "room/Room.h"
 
-#include "engine/render/Sprite.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"

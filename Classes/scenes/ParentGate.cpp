@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "engine/action/Action.h"
+#include "engine/scene/Action.h"
 #include "engine/base/Log.h"
-#include "engine/input/EventDispatcher.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
-#include "engine/render/LayerColor.h"
-#include "engine/render/Sprite.h"
+#include "engine/nodes/LayerColor.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/text/Label.h"
 

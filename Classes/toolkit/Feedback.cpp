@@ -1,6 +1,6 @@
 #include "toolkit/Feedback.h"
 
-#include "engine/action/Action.h"
+#include "engine/scene/Action.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Random.h"
 #include "engine/particle/ParticleSystem.h"

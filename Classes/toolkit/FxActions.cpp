@@ -1,31 +1,18 @@
 #include "toolkit/FxActions.h"
 
 #include "engine/audio/AudioPlayer.h"
-#include "engine/render/Animation.h"
-#include "engine/render/Sprite.h"
-#include "engine/render/SpriteFrame.h"
+#include "engine/nodes/Animation.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/nodes/SpriteFrame.h"
 #include "engine/scene/Node.h"
 #include "engine/skeleton/SkeletonNode.h"
 
 using namespace engine;
 
-namespace {
-template <class T>
-T* autoreleasedOrNull(T* action, bool ok) {
-    if (!ok) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
-}
-} // namespace
-
 // ---- FxSoundAction -----------------------------------------------------------------------
 
 FxSoundAction* FxSoundAction::create(const std::string& file, float duration, int loop) {
-    auto* a = new FxSoundAction();
-    return autoreleasedOrNull(a, a->initWithDuration(file, duration, loop));
+    return createWith<FxSoundAction>(&FxSoundAction::initWithDuration, file, duration, loop);
 }
 
 bool FxSoundAction::initWithDuration(const std::string& file, float duration, int loop) {
@@ -54,13 +41,11 @@ FxSoundAction* FxSoundAction::reverse() const { return clone(); }
 // ---- FxImageChange -----------------------------------------------------------------------
 
 FxImageChange* FxImageChange::create(const std::string& file, float duration) {
-    auto* a = new FxImageChange();
-    return autoreleasedOrNull(a, a->initWithDuration(file, duration));
+    return createWith<FxImageChange>(&FxImageChange::initWithDuration, file, duration);
 }
 
 FxImageChange* FxImageChange::create(const std::string& file) {
-    auto* a = new FxImageChange();
-    return autoreleasedOrNull(a, a->initWithFile(file));
+    return createWith<FxImageChange>(&FxImageChange::initWithFile, file);
 }
 
 bool FxImageChange::initWithDuration(const std::string& file, float duration) {
@@ -100,8 +85,7 @@ void FxValueChange::startWithTarget(Node* target) {
 namespace {
 template <class T>
 T* createValueChange(const unsigned int& value) {
-    auto* a = new T();
-    return autoreleasedOrNull(a, a->initWithValue(value));
+    return createWith<T>(&T::initWithValue, value);
 }
 } // namespace
 
@@ -116,17 +100,16 @@ void FxZorderLocal::apply(Node* target) const { target->setLocalZOrder(static_ca
 
 // ---- Skeleton animations -----------------------------------------------------------------
 
-FxAddAnimation* FxAddAnimation::create(SkeletonNode* skeleton, const std::string& name, bool loop) {
-    auto* a = new FxAddAnimation();
-    return autoreleasedOrNull(a, a->initWithAniamtion(skeleton, name, loop));
-}
-
-bool FxAddAnimation::initWithAniamtion(SkeletonNode* skeleton, const std::string& name, bool loop) {
+bool FxTrackAnimation::initWithAniamtion(SkeletonNode* skeleton, const std::string& name, bool loop) {
     ActionInterval::initWithDuration(0);
-    _skeleton = skeleton;
+    _skeleton.reset(skeleton);
     _name = name;
     _loop = loop;
     return true;
+}
+
+FxAddAnimation* FxAddAnimation::create(SkeletonNode* skeleton, const std::string& name, bool loop) {
+    return createWith<FxAddAnimation>(&FxAddAnimation::initWithAniamtion, skeleton, name, loop);
 }
 
 void FxAddAnimation::update(double) {
@@ -134,16 +117,7 @@ void FxAddAnimation::update(double) {
 }
 
 FxSetAnimation* FxSetAnimation::create(SkeletonNode* skeleton, const std::string& name, bool loop) {
-    auto* a = new FxSetAnimation();
-    return autoreleasedOrNull(a, a->initWithAniamtion(skeleton, name, loop));
-}
-
-bool FxSetAnimation::initWithAniamtion(SkeletonNode* skeleton, const std::string& name, bool loop) {
-    ActionInterval::initWithDuration(0);
-    _skeleton = skeleton;
-    _name = name;
-    _loop = loop;
-    return true;
+    return createWith<FxSetAnimation>(&FxSetAnimation::initWithAniamtion, skeleton, name, loop);
 }
 
 void FxSetAnimation::update(double) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/action/Action.h"
+#include "engine/scene/Action.h"
 
 namespace engine {
 class SkeletonNode;
@@ -93,29 +93,29 @@ protected:
     void apply(engine::Node* target) const override;
 };
 
-// Animations on track 1 of a skeleton, whatever node the action runs on.
-class FxAddAnimation : public engine::ActionInterval {
+// Animations on track 1 of a skeleton, whatever node the action runs on. The action keeps
+// the skeleton alive for as long as it lives itself.
+class FxTrackAnimation : public engine::ActionInterval {
 public:
-    static FxAddAnimation* create(engine::SkeletonNode* skeleton, const std::string& name, bool loop);
     bool initWithAniamtion(engine::SkeletonNode* skeleton, const std::string& name, bool loop);
-    void update(double t) override;
-    FxAddAnimation* clone() const override { return create(_skeleton, _name, _loop); }
+    engine::SkeletonNode* getSkeleton() const { return _skeleton.get(); }
 
-private:
-    engine::SkeletonNode* _skeleton = nullptr;
+protected:
+    engine::RefPtr<engine::SkeletonNode> _skeleton;
     std::string _name;
     bool _loop = false;
 };
 
-class FxSetAnimation : public engine::ActionInterval {
+class FxAddAnimation : public FxTrackAnimation {
+public:
+    static FxAddAnimation* create(engine::SkeletonNode* skeleton, const std::string& name, bool loop);
+    void update(double t) override;
+    FxAddAnimation* clone() const override { return create(_skeleton.get(), _name, _loop); }
+};
+
+class FxSetAnimation : public FxTrackAnimation {
 public:
     static FxSetAnimation* create(engine::SkeletonNode* skeleton, const std::string& name, bool loop);
-    bool initWithAniamtion(engine::SkeletonNode* skeleton, const std::string& name, bool loop);
     void update(double t) override;
-    FxSetAnimation* clone() const override { return create(_skeleton, _name, _loop); }
-
-private:
-    engine::SkeletonNode* _skeleton = nullptr;
-    std::string _name;
-    bool _loop = false;
+    FxSetAnimation* clone() const override { return create(_skeleton.get(), _name, _loop); }
 };

@@ -9,8 +9,7 @@
 #include "engine/audio/SoundFile.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
-#include "engine/scene/Director.h"
-#include "engine/scene/Scheduler.h"
+#include "engine/base/EngineClock.h"
 
 namespace engine {
 
@@ -235,8 +234,8 @@ void AudioPlayer::openInBackground(Opener open) {
     });
 #endif
     // When the game asks for nothing for a while, the scheduler's tick hands over.
-    Director::getInstance()->getScheduler()->schedule([this](float) { settle(); }, this, kSettleKey, 0.f,
-                                                      Scheduler::REPEAT_FOREVER, 0.f, false);
+    // With no clock yet the next call of the game hands over instead.
+    if (EngineClock* clock = EngineClock::current()) clock->everyTick([this](float) { settle(); }, this, kSettleKey);
 }
 
 void AudioPlayer::useMixerBackendInBackground(int channels) {
@@ -260,7 +259,7 @@ void AudioPlayer::settleOpening() {
     if (!_opening->done.load(std::memory_order_acquire)) return;
     if (_opening->thread.joinable()) _opening->thread.join();
     std::unique_ptr<Opening> opening = std::move(_opening);
-    if (Director* director = Director::peekInstance()) director->getScheduler()->unschedule(kSettleKey, this);
+    if (EngineClock* clock = EngineClock::current()) clock->cancelTick(kSettleKey, this);
     std::unique_ptr<AudioBackend> queued = std::move(_backend);
     _backend = std::move(opening->opened);
     // Without a player its last warning is the reason, said in the one line of the failure.
@@ -300,7 +299,7 @@ void AudioPlayer::endOpening() {
     if (_opening) {
         if (_opening->thread.joinable()) _opening->thread.join();
         _opening.reset();
-        if (Director* director = Director::peekInstance()) director->getScheduler()->unschedule(kSettleKey, this);
+        if (EngineClock* clock = EngineClock::current()) clock->cancelTick(kSettleKey, this);
     }
     _earlyIds.clear();
 }

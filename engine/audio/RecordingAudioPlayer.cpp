@@ -5,8 +5,7 @@
 #include <cstdio>
 
 #include "engine/base/FileUtils.h"
-#include "engine/scene/Director.h"
-#include "engine/scene/Scheduler.h"
+#include "engine/base/EngineClock.h"
 
 namespace engine {
 
@@ -49,16 +48,15 @@ void RecordingAudioPlayer::setClock(std::function<double()> clock) {
 
 double RecordingAudioPlayer::now() {
     if (_clock) return _clock();
-    // Looking for the director must not make one: the player may be used before it exists.
-    Director* director = Director::peekInstance();
-    Scheduler* scheduler = director ? director->getScheduler() : nullptr;
-    if (!scheduler) return _lastTime;
-    // A new director's clock starts again from 0: its time counts from there.
-    if (scheduler != _clockSource) {
+    // The player may be used before any clock exists.
+    EngineClock* clock = EngineClock::current();
+    if (!clock) return _lastTime;
+    // A new clock starts again from 0: its time counts from there.
+    if (clock != _clockSource) {
         if (_clockSource) _lastTime = 0;
-        _clockSource = scheduler;
+        _clockSource = clock;
     }
-    return scheduler->getTime();
+    return clock->now();
 }
 
 void RecordingAudioPlayer::advance() {

@@ -125,7 +125,7 @@ private:
     unsigned _lastId = 0;
     double _lastTime = 0;
     std::function<double()> _clock;
-    const void* _clockSource = nullptr;  // the scheduler whose time was read last
+    const void* _clockSource = nullptr;  // the clock whose time was read last
     std::unordered_map<std::string, double> _durations;  // by full path
     SoundFaultLog _faults;
 };

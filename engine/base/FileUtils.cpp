@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <pugixml.hpp>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -237,14 +238,17 @@ namespace {
 
 constexpr int kMaxDepth = 256;
 
+// The one base64 alphabet of property-list <data>, read and written.
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
 bool decodeBase64(const std::string& text, std::vector<uint8_t>& out) {
-    static const std::string chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::string_view chars(kBase64, 64);
     uint32_t buf = 0;
     int bits = 0;
     for (char ch : text) {
         if (ch == '=' || std::isspace(static_cast<unsigned char>(ch))) continue;
         size_t v = chars.find(ch);
-        if (v == std::string::npos) return false;
+        if (v == std::string_view::npos) return false;
         buf = (buf << 6) | static_cast<uint32_t>(v);
         bits += 6;
         if (bits >= 8) {
@@ -253,6 +257,20 @@ bool decodeBase64(const std::string& text, std::vector<uint8_t>& out) {
         }
     }
     return true;
+}
+
+std::string encodeBase64(const std::vector<uint8_t>& b) {
+    std::string s;
+    for (size_t i = 0; i < b.size(); i += 3) {
+        uint32_t n = static_cast<uint32_t>(b[i]) << 16;
+        if (i + 1 < b.size()) n |= static_cast<uint32_t>(b[i + 1]) << 8;
+        if (i + 2 < b.size()) n |= b[i + 2];
+        s += kBase64[(n >> 18) & 63];
+        s += kBase64[(n >> 12) & 63];
+        s += i + 1 < b.size() ? kBase64[(n >> 6) & 63] : '=';
+        s += i + 2 < b.size() ? kBase64[n & 63] : '=';
+    }
+    return s;
 }
 
 bool parseNode(const pugi::xml_node& node, Value& out, std::string& error, int depth) {
@@ -359,19 +377,7 @@ void writeNode(const Value& v, pugi::xml_node parent) {
     }
     case Value::Type::Date: parent.append_child("date").text().set(v.asString().c_str()); break;
     case Value::Type::Data: {
-        static const char* chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        const auto& b = v.asData();
-        std::string s;
-        for (size_t i = 0; i < b.size(); i += 3) {
-            uint32_t n = static_cast<uint32_t>(b[i]) << 16;
-            if (i + 1 < b.size()) n |= static_cast<uint32_t>(b[i + 1]) << 8;
-            if (i + 2 < b.size()) n |= b[i + 2];
-            s += chars[(n >> 18) & 63];
-            s += chars[(n >> 12) & 63];
-            s += i + 1 < b.size() ? chars[(n >> 6) & 63] : '=';
-            s += i + 2 < b.size() ? chars[n & 63] : '=';
-        }
-        parent.append_child("data").text().set(s.c_str());
+        parent.append_child("data").text().set(encodeBase64(v.asData()).c_str());
         break;
     }
     case Value::Type::String:

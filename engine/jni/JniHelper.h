@@ -13,6 +13,8 @@
 #include <jni.h>
 
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -104,8 +106,57 @@ public:
     // Clears a pending Java exception; true when there was one.
     static bool clearException(JNIEnv* env);
 
+    // ---- Calls ----
+    // Calls the static void method that info holds (filled by getStaticMethodInfo) with
+    // the arguments as Java gets them (bool as jboolean, int as jint, a std::string as a
+    // new Java string, made in order and deleted after the call), then clears whatever the
+    // method threw. False, with nothing called, when info is empty or a string cannot be
+    // made. The descriptor of the look-up must match the arguments.
+    template <typename... Args>
+    static bool callStaticVoidMethod(const JniMethodInfo& info, const Args&... args);
+    // The same after looking the method up by name and descriptor.
+    template <typename... Args>
+    static bool callStaticVoidMethod(const char* className, const char* methodName, const char* signature,
+                                     const Args&... args) {
+        JniMethodInfo info;
+        return getStaticMethodInfo(info, className, methodName, signature) && callStaticVoidMethod(info, args...);
+    }
+
     // The engine's activity class on the Java side (also the language provider's class).
     static constexpr const char* kEngineActivityClass = "com/brisella/engine/EngineActivity";
 };
+
+namespace jnicall {
+// One argument on its way to Java, and back to what the call passes.
+template <typename T>
+auto toJava(JNIEnv* env, const T& value) {
+    if constexpr (std::is_same_v<T, std::string>) return JniHelper::newJavaString(env, value);
+    else if constexpr (std::is_same_v<T, bool>) return static_cast<jboolean>(value ? JNI_TRUE : JNI_FALSE);
+    else if constexpr (std::is_integral_v<T>) return static_cast<jint>(value);
+    else return value;
+}
+template <typename T>
+T passed(const JniLocalRef<T>& ref) { return ref.get(); }
+template <typename T>
+T passed(T value) { return value; }
+template <typename T>
+bool made(const JniLocalRef<T>& ref) { return static_cast<bool>(ref); }
+template <typename T>
+bool made(const T&) { return true; }
+} // namespace jnicall
+
+template <typename... Args>
+bool JniHelper::callStaticVoidMethod(const JniMethodInfo& info, const Args&... args) {
+    if (!info.env || !info.classID || !info.methodID) return false;
+    // Braces: the Java strings are made in the order of the arguments.
+    std::tuple<decltype(jnicall::toJava(info.env, args))...> java{jnicall::toJava(info.env, args)...};
+    if (!std::apply([](const auto&... a) { return (jnicall::made(a) && ...); }, java)) return false;
+    auto call = [&info](const auto&... a) {
+        info.env->CallStaticVoidMethod(info.classID, info.methodID, jnicall::passed(a)...);
+    };
+    std::apply(call, java);
+    clearException(info.env);
+    return true;
+}
 
 } // namespace engine

@@ -14,7 +14,7 @@
 #include "engine/render/GLContext.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
-#include "engine/scene/GLView.h"
+#include "engine/render/GLView.h"
 
 namespace engine {
 
@@ -30,6 +30,7 @@ namespace {
 using Vertex = Renderer::Vertex;
 
 std::atomic<uint32_t> g_generation{1};
+const Renderer* g_started = nullptr;
 
 const char* kVertexShader = R"(
 attribute vec2 a_position;
@@ -214,7 +215,7 @@ struct Renderer::Command {
     // Triangles: ranges in the group's vertex and index stores. Custom: the index of its
     // call. Clear: the colour's index.
     uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
-    Group* group = nullptr;
+    Group* group = nullptr; // a Group command's target, owned by the group it is queued in
 };
 
 struct Renderer::Group {
@@ -227,6 +228,7 @@ struct Renderer::Group {
     Store<uint16_t> indices; // relative to each command's firstVertex
     std::vector<std::function<void()>> customs;
     std::vector<Color4F> clearColors;
+    std::vector<std::unique_ptr<Group>> targets; // what the Group commands draw into
     // False once a command arrived with a lower global z than the one before it: only
     // then is the group sorted before drawing.
     bool inOrder = true;
@@ -239,7 +241,7 @@ struct Renderer::Group {
         ++queued;
     }
     void reset() {
-        for (auto& c : commands) delete c.group;
+        targets.clear();
         commands.clear();
         vertices.clear();
         indices.clear();
@@ -248,7 +250,6 @@ struct Renderer::Group {
         inOrder = true;
         queued = 0;
     }
-    ~Group() { reset(); }
 };
 
 struct Renderer::Impl {
@@ -294,6 +295,7 @@ Renderer::~Renderer() {
         glDeleteBuffers(1, &_impl->quadIbo);
         glDeleteTextures(1, &_impl->whiteTexture);
     }
+    if (g_started == this) g_started = nullptr;
     ++g_generation;
 }
 
@@ -305,6 +307,8 @@ void Renderer::abandonContext() {
 }
 
 uint32_t Renderer::contextGeneration() { return g_generation.load(); }
+
+bool Renderer::isStarted() { return g_started != nullptr; }
 
 bool Renderer::init(GLView* view) {
     _view = view;
@@ -343,7 +347,9 @@ bool Renderer::init(GLView* view) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
-    return glGetError() == GL_NO_ERROR;
+    if (glGetError() != GL_NO_ERROR) return false;
+    g_started = this;
+    return true;
 }
 
 bool Renderer::beginFrame(GLView* view) {
@@ -588,13 +594,14 @@ void Renderer::pushRenderTarget(unsigned fbo, int widthPx, int heightPx, const S
     Command c;
     c.kind = Command::Kind::Group;
     c.globalZ = globalZ;
-    c.group = new Group();
-    c.group->fbo = fbo;
-    c.group->widthPx = widthPx;
-    c.group->heightPx = heightPx;
-    c.group->viewSize = viewSize;
-    Group* g = c.group;
-    currentGroup().add(std::move(c));
+    Group& parent = currentGroup();
+    Group* g = parent.targets.emplace_back(std::make_unique<Group>()).get();
+    g->fbo = fbo;
+    g->widthPx = widthPx;
+    g->heightPx = heightPx;
+    g->viewSize = viewSize;
+    c.group = g;
+    parent.add(std::move(c));
     _groupStack.push_back(g);
 }
 

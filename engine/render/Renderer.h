@@ -124,6 +124,9 @@ public:
     // Bumped whenever a renderer goes away, so textures made for an older context leave
     // their GL names alone.
     static uint32_t contextGeneration();
+    // True from a successful init() until that renderer goes: a GL context is current, so
+    // textures upload and free their GL names.
+    static bool isStarted();
 
     struct Impl;
     struct Vertex;

@@ -7,7 +7,6 @@
 #include "engine/base/Log.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
-#include "engine/scene/Director.h"
 
 namespace engine {
 
@@ -20,10 +19,7 @@ bool allOpaque(const Image& image) {
     return all == 255;
 }
 
-bool haveGL() {
-    Director* d = Director::peekInstance();
-    return d && d->getRenderer();
-}
+bool haveGL() { return Renderer::isStarted(); }
 
 // Every live texture, for a lost context's rebuild.
 std::vector<Texture2D*>& liveTextures() {

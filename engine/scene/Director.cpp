@@ -1,16 +1,16 @@
 #include "engine/scene/Director.h"
 
-#include "engine/action/ActionManager.h"
+#include "engine/scene/ActionManager.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
-#include "engine/input/EventDispatcher.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/input/Touch.h"
+#include "engine/render/ContextLoss.h"
 #include "engine/render/GLContext.h"
-#include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
-#include "engine/scene/GLView.h"
+#include "engine/render/GLView.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
 #include "engine/scene/Transition.h"
@@ -41,11 +41,10 @@ void Director::destroyInstance() {
 
 Director::Director() {
     _engineThread = std::this_thread::get_id();
-    _scheduler = new Scheduler();
-    _actionManager = new ActionManager();
-    _scheduler->setActionManager(_actionManager);
-    _eventDispatcher = new EventDispatcher();
-    _textureCache = new TextureCache();
+    _scheduler = std::make_unique<Scheduler>();
+    _actionManager = std::make_unique<ActionManager>();
+    _eventDispatcher = std::make_unique<EventDispatcher>();
+    _textureCache = std::make_unique<TextureCache>();
 }
 
 Director::~Director() {
@@ -69,15 +68,13 @@ Director::~Director() {
     _actionManager->removeAllActions();
     _eventDispatcher->removeAllEventListeners();
     AutoreleasePool::getInstance().clear();
-    delete _renderer;
-    _renderer = nullptr;
-    delete _textureCache;
-    _textureCache = nullptr;
+    _renderer.reset();
+    _textureCache.reset();
     if (_view) _view->release();
     _view = nullptr;
-    delete _eventDispatcher;
-    delete _actionManager;
-    delete _scheduler;
+    _eventDispatcher.reset();
+    _actionManager.reset();
+    _scheduler.reset();
 }
 
 void Director::setOpenGLView(GLView* view) {
@@ -86,17 +83,15 @@ void Director::setOpenGLView(GLView* view) {
     // The old renderer's GL objects live in the old view's context: they go there, before
     // that view may go (deleted on another context, they would leave it an error).
     if (_renderer && _view && _view->getContext()) _view->getContext()->makeCurrent();
-    delete _renderer;
-    _renderer = nullptr;
+    _renderer.reset();
     if (_view) _view->release();
     _view = view;
     if (_view && _view->getContext()) {
-        _renderer = new Renderer();
+        _renderer = std::make_unique<Renderer>();
         if (!_renderer->init(_view)) {
             logError("the renderer could not start on the \"%s\" view: nothing will be drawn",
                      _view->getViewName().c_str());
-            delete _renderer;
-            _renderer = nullptr;
+            _renderer.reset();
         }
     }
 }
@@ -105,28 +100,26 @@ void Director::loseContext() {
     if (_contextLost) return;
     _contextLost = true;
     if (_renderer) {
-        _renderer->abandonContext();
-        delete _renderer; // a new context generation: old GL names are never deleted
-        _renderer = nullptr;
+        _renderer->abandonContext(); // a new context generation: old GL names are never deleted
+        _renderer.reset();
     }
     Texture2D::forgetAllNames();
-    RenderTexture::forgetAllTargets();
+    notifyContextLost();
     logWithTag(LogPriority::Info, "engine", "the GL context is lost: nothing is drawn until it comes back");
 }
 
 bool Director::restoreContext() {
     if (!_contextLost) return true;
     if (!_view || !_view->getContext()) return false;
-    auto* renderer = new Renderer();
+    auto renderer = std::make_unique<Renderer>();
     if (!renderer->init(_view)) {
-        delete renderer;
         logError("the GL context came back but the renderer cannot start on it: nothing is drawn");
         return false;
     }
-    _renderer = renderer;
+    _renderer = std::move(renderer);
     _contextLost = false;
     Texture2D::restoreAll();
-    RenderTexture::rebuildAll();
+    notifyContextRestored();
     logWithTag(LogPriority::Info, "engine", "the GL context is back: %zu textures restored",
                _textureCache ? _textureCache->getTextureCount() : size_t(0));
     return true;
@@ -293,11 +286,22 @@ void Director::deliverInput() {
 void Director::mainLoop(float dt) {
     runQueuedWork();
     deliverInput();
-    if (!_paused) _scheduler->update(dt);
+    if (!_paused) {
+        _scheduler->advance(dt);
+        // Actions started by this tick's timers count from this tick, as timers do.
+        _actionManager->setTime(_scheduler->getTime());
+        _scheduler->runTimers();
+        runActions();
+        _scheduler->runUpdates(dt);
+    }
     if (_nextScene) setNextScene();
     drawScene();
     AutoreleasePool::getInstance().clear();
     ++_totalFrames;
+}
+
+void Director::runActions() {
+    _actionManager->update(_scheduler->getTime());
 }
 
 void Director::drawScene() {
@@ -311,7 +315,7 @@ void Director::drawScene() {
     }
     if (!_renderer) return;
     if (!_renderer->beginFrame(_view)) return;
-    if (_runningScene) _runningScene->visit(_renderer, AffineTransform::IDENTITY);
+    if (_runningScene) _runningScene->visit(_renderer.get(), AffineTransform::IDENTITY);
     _renderer->render();
     _renderer->endFrame(_view);
 }

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -92,12 +93,12 @@ public:
     bool isDisplayStats() const { return _displayStats; }
     uint64_t getTotalFrames() const { return _totalFrames; }
 
-    Scheduler* getScheduler() const { return _scheduler; }
-    ActionManager* getActionManager() const { return _actionManager; }
-    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
-    TextureCache* getTextureCache() const { return _textureCache; }
+    Scheduler* getScheduler() const { return _scheduler.get(); }
+    ActionManager* getActionManager() const { return _actionManager.get(); }
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher.get(); }
+    TextureCache* getTextureCache() const { return _textureCache.get(); }
     // Null when there is no GL context: nothing is drawn.
-    Renderer* getRenderer() const { return _renderer; }
+    Renderer* getRenderer() const { return _renderer.get(); }
 
     // ---- Threads ----
     // Runs fn on the engine thread at the start of the next frame. Safe from any thread.
@@ -119,6 +120,8 @@ public:
     void handleAcceleration(const Acceleration& acceleration);
 
     // ---- The frame ----
+    // One frame, step by step: queued work, input, timers, actions, per-frame updates, the
+    // scene change asked for, drawing, the autorelease pool's drain.
     void mainLoop(float dt);
     void drawScene();
 
@@ -128,6 +131,7 @@ private:
     void setNextScene();
     void runQueuedWork();
     void deliverInput();
+    void runActions();
     struct InputEvent {
         enum class Kind { TouchBegin, TouchMove, TouchEnd, TouchCancel, Key, Acceleration } kind;
         int id = 0;
@@ -147,11 +151,12 @@ private:
     bool _displayStats = false;
     uint64_t _totalFrames = 0;
 
-    Scheduler* _scheduler = nullptr;
-    ActionManager* _actionManager = nullptr;
-    EventDispatcher* _eventDispatcher = nullptr;
-    TextureCache* _textureCache = nullptr;
-    Renderer* _renderer = nullptr;
+    // Made with the director; the destructor lets them go in an order of its own.
+    std::unique_ptr<Scheduler> _scheduler;
+    std::unique_ptr<ActionManager> _actionManager;
+    std::unique_ptr<EventDispatcher> _eventDispatcher;
+    std::unique_ptr<TextureCache> _textureCache;
+    std::unique_ptr<Renderer> _renderer; // only while a view with a GL context is set
 
     std::thread::id _engineThread;
     mutable std::mutex _queueMutex;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/action/ActionManager.h"
 #include "engine/scene/Node.h"
 
 namespace engine {
@@ -12,13 +11,18 @@ constexpr double kEpsilon = 1e-6;
 
 Scheduler::Scheduler() = default;
 
-Scheduler::~Scheduler() {
-    for (Timer* t : _timers) delete t;
+Scheduler::~Scheduler() = default;
+
+std::vector<Scheduler::Timer*> Scheduler::snapshot() const {
+    std::vector<Timer*> all;
+    all.reserve(_timers.size());
+    for (const auto& t : _timers) all.push_back(t.get());
+    return all;
 }
 
 Scheduler::Timer* Scheduler::find(const std::string& key, const void* target) const {
-    for (Timer* t : _timers)
-        if (!t->removed && t->target == target && t->key == key) return t;
+    for (const auto& t : _timers)
+        if (!t->removed && t->target == target && t->key == key) return t.get();
     return nullptr;
 }
 
@@ -34,7 +38,7 @@ void Scheduler::schedule(Callback callback, void* target, const std::string& key
         }
         return;
     }
-    auto* t = new Timer();
+    auto t = std::make_unique<Timer>();
     t->callback = std::move(callback);
     t->target = target;
     t->key = key;
@@ -42,7 +46,7 @@ void Scheduler::schedule(Callback callback, void* target, const std::string& key
     t->repeat = repeat;
     t->due = std::max(0.f, delay);
     t->lastTime = _now;
-    _timers.push_back(t);
+    _timers.push_back(std::move(t));
     if (paused) _paused.insert(target);
 }
 
@@ -51,8 +55,7 @@ void Scheduler::erase(Timer* t) {
     t->callback = nullptr;
     t->rearmCallback = nullptr;
     if (!_inUpdate) {
-        _timers.erase(std::remove(_timers.begin(), _timers.end(), t), _timers.end());
-        delete t;
+        std::erase_if(_timers, [t](const std::unique_ptr<Timer>& own) { return own.get() == t; });
     }
 }
 
@@ -75,8 +78,8 @@ bool Scheduler::isScheduled(const std::string& key, const void* target) const { 
 
 void Scheduler::unscheduleAllForTarget(const void* target) {
     std::vector<Timer*> doomed;
-    for (Timer* t : _timers)
-        if (!t->removed && t->target == target) doomed.push_back(t);
+    for (const auto& t : _timers)
+        if (!t->removed && t->target == target) doomed.push_back(t.get());
     for (Timer* t : doomed) cancel(t);
     unscheduleUpdate(target);
     // Nothing of the target is left to hold back; a node made later at the same address
@@ -85,8 +88,7 @@ void Scheduler::unscheduleAllForTarget(const void* target) {
 }
 
 void Scheduler::unscheduleAll() {
-    std::vector<Timer*> all = _timers;
-    for (Timer* t : all)
+    for (Timer* t : snapshot())
         if (!t->removed) cancel(t);
     std::fill(_updates.begin(), _updates.end(), nullptr);
     if (!_inUpdate) _updates.clear();
@@ -112,13 +114,13 @@ void Scheduler::pauseTarget(const void* target) {
 void Scheduler::resumeTarget(const void* target) {
     if (_paused.erase(target) == 0) return;
     // Time spent paused does not count.
-    for (Timer* t : _timers)
+    for (const auto& t : _timers)
         if (t->target == target) t->lastTime = _now;
 }
 
 std::vector<Scheduler::TimerInfo> Scheduler::pendingTimers() const {
     std::vector<TimerInfo> out;
-    for (const Timer* t : _timers) {
+    for (const auto& t : _timers) {
         if (t->removed && !t->rearmed) continue;
         TimerInfo info;
         info.target = t->target;
@@ -136,16 +138,16 @@ std::vector<Scheduler::TimerInfo> Scheduler::pendingTimers() const {
 
 bool Scheduler::isTargetPaused(const void* target) const { return _paused.count(target) != 0; }
 
-void Scheduler::update(float dt) {
+void Scheduler::advance(float dt) {
     _inUpdate = true;
     _now += dt;
     ++_ticks;
-    // Actions started by this tick's timers count from this tick, as timers do.
-    if (_actions) _actions->setTime(_now);
+}
+
+void Scheduler::runTimers() {
 
     // Timers that exist at the start of the tick; ones added now wait for the next tick.
-    std::vector<Timer*> timers = _timers;
-    for (Timer* t : timers) {
+    for (Timer* t : snapshot()) {
         if (t->removed) continue;
         if (_paused.count(t->target)) {
             t->lastTime = _now;
@@ -182,9 +184,9 @@ void Scheduler::update(float dt) {
             t->due = t->interval;
         }
     }
+}
 
-    if (_actions) _actions->update(_now);
-
+void Scheduler::runUpdates(float dt) {
     std::vector<Node*> updates = _updates;
     for (Node* n : updates) {
         if (!n || _paused.count(n)) continue;
@@ -196,14 +198,7 @@ void Scheduler::update(float dt) {
 
     _inUpdate = false;
     // Drop what was removed during the tick.
-    for (auto it = _timers.begin(); it != _timers.end();) {
-        if ((*it)->removed) {
-            delete *it;
-            it = _timers.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    std::erase_if(_timers, [](const std::unique_ptr<Timer>& t) { return t->removed; });
     _updates.erase(std::remove(_updates.begin(), _updates.end(), nullptr), _updates.end());
 }
 

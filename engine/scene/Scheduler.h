@@ -11,23 +11,25 @@
 
 #include <climits>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/base/EngineClock.h"
+
 namespace engine {
 
-class ActionManager;
 class Node;
 
-class Scheduler {
+class Scheduler final : public EngineClock {
 public:
     using Callback = std::function<void(float)>;
     static constexpr unsigned REPEAT_FOREVER = UINT_MAX - 1;
 
     Scheduler();
-    ~Scheduler();
+    ~Scheduler() override;
 
     // Runs the callback after delay, then repeat more times every interval (REPEAT_FOREVER
     // for no end). A paused target's timers wait without counting time.
@@ -50,10 +52,27 @@ public:
     void resumeTarget(const void* target);
     bool isTargetPaused(const void* target) const;
 
-    // One tick: the clock moves on by dt, then timers, then actions, then per-frame updates.
-    void update(float dt);
+    // One tick in three steps, which the director's frame calls with the actions between
+    // them: advance moves the clock on by dt and opens the tick, runTimers runs the timers
+    // that are due, runUpdates runs the per-frame updates and closes the tick.
+    void advance(float dt);
+    void runTimers();
+    void runUpdates(float dt);
+    // The whole tick, for a scheduler with no actions around it.
+    void update(float dt) {
+        advance(dt);
+        runTimers();
+        runUpdates(dt);
+    }
     // Seconds of engine time since the scheduler was made.
     double getTime() const { return _now; }
+
+    // ---- The clock of the modules below the scene graph ----
+    double now() const override { return _now; }
+    void everyTick(Callback fn, void* owner, const std::string& key) override {
+        schedule(std::move(fn), owner, key, 0.f, REPEAT_FOREVER, 0.f, false);
+    }
+    void cancelTick(const std::string& key, const void* owner) override { unschedule(key, owner); }
     uint64_t getTickCount() const { return _ticks; }
     size_t timerCount() const { return _timers.size(); }
 
@@ -69,8 +88,6 @@ public:
         bool paused = false;
     };
     std::vector<TimerInfo> pendingTimers() const;
-
-    void setActionManager(ActionManager* actions) { _actions = actions; }
 
 private:
     struct Timer {
@@ -92,16 +109,17 @@ private:
         Callback rearmCallback;
     };
     Timer* find(const std::string& key, const void* target) const;
+    // The timers as they are now, for a walk that may add or remove timers.
+    std::vector<Timer*> snapshot() const;
     void erase(Timer* t);
     void cancel(Timer* t);
 
     double _now = 0;
     uint64_t _ticks = 0;
-    std::vector<Timer*> _timers;
+    std::vector<std::unique_ptr<Timer>> _timers; // in the order made
     std::unordered_set<const void*> _paused;
     std::vector<Node*> _updates;
     bool _inUpdate = false;
-    ActionManager* _actions = nullptr;
 };
 
 } // namespace engine

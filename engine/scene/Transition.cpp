@@ -1,18 +1,12 @@
 #include "engine/scene/Transition.h"
 
-#include "engine/input/EventDispatcher.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Director.h"
 
 namespace engine {
 
 TransitionScene* TransitionScene::create(double duration, Scene* incoming) {
-    auto* t = new TransitionScene();
-    if (t->initWithDuration(duration, incoming)) {
-        t->autorelease();
-        return t;
-    }
-    delete t;
-    return nullptr;
+    return createWith<TransitionScene>(&TransitionScene::initWithDuration, duration, incoming);
 }
 
 bool TransitionScene::initWithDuration(double duration, Scene* incoming) {

@@ -56,9 +56,8 @@ void SkeletonNode::dropData() {
     _pageTextures.clear();
     _state.reset();
     _skeleton.reset();
-    if (_ownsData) delete _data;
+    _ownedData.reset();
     _data = nullptr;
-    _ownsData = false;
 }
 
 bool SkeletonNode::init() {
@@ -84,7 +83,9 @@ bool SkeletonNode::initWithData(SkeletonData* data, bool ownsData) {
     }
     if (data != _data) dropData();
     _data = data;
-    _ownsData = ownsData;
+    // Given again the data it holds, the node owns it from now on only when told so.
+    if (!ownsData) (void)_ownedData.release();
+    else if (_ownedData.get() != data) _ownedData.reset(data);
     _skeleton = std::make_unique<Skeleton>(*data);
     _state = std::make_unique<AnimationState>(*data);
     return true;

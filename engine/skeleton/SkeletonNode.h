@@ -104,8 +104,8 @@ private:
     };
     std::vector<PageTexture> _pageTextures;
 
-    SkeletonData* _data = nullptr;
-    bool _ownsData = false;
+    SkeletonData* _data = nullptr;              // what the node draws
+    std::unique_ptr<SkeletonData> _ownedData;   // the same, when the node owns it
     std::unique_ptr<Skeleton> _skeleton;
     std::unique_ptr<AnimationState> _state;
     float _timeScale = 1.f;

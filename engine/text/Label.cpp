@@ -17,10 +17,10 @@
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/base/Utf8.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
-#include "engine/scene/Director.h"
 
 namespace engine {
 
@@ -142,30 +142,6 @@ std::vector<ChainFace> fallbackChain() {
         if (fileExists(f.installed)) c.installed = f.installed;
         c.faceIndex = f.faceIndex;
         if (!c.path().empty()) out.push_back(c);
-    }
-    return out;
-}
-
-std::u32string decodeUtf8(const std::string& s) {
-    std::u32string out;
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
-        char32_t cp = extra <= 0 ? c : char32_t(c & (0x3F >> extra));
-        bool ok = extra >= 0 && i + size_t(extra) < s.size();
-        for (int k = 1; ok && k <= extra; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + size_t(k)]);
-            if ((cc & 0xC0) != 0x80) ok = false;
-            else cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(0xFFFD); // a broken sequence shows as one replacement mark
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += size_t(extra) + 1;
     }
     return out;
 }
@@ -613,12 +589,7 @@ void Label::draw(Renderer* renderer, const AffineTransform& world) {
                uint8_t(nc.b * _textColor.b / 255));
     Color4B c = premultipliedColor(tc, uint8_t(getDisplayedOpacity() * _textColor.a / 255));
     float w = float(_texture->getPixelsWide()), h = float(_texture->getPixelsHigh());
-    V2F_C4B_T2F_Quad q;
-    q.bl = {Vec2(0, 0), c, 0, 1};
-    q.br = {Vec2(w, 0), c, 1, 1};
-    q.tl = {Vec2(0, h), c, 0, 0};
-    q.tr = {Vec2(w, h), c, 1, 0};
-    renderer->addQuads(_texture, _blend, _globalZOrder, world, &q, 1);
+    renderer->addQuad(_texture, _blend, _globalZOrder, world, Size(w, h), c, 0, 0, 1, 1);
 }
 
 } // namespace engine

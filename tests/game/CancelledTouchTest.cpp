@@ -8,7 +8,7 @@
 #include "PlayHelpers.h"
 #include "app/Globals.h"
 #include "app/SkeletonCache.h"
-#include "engine/render/Sprite.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
 #include "levels/CleaningView.h"
 #include "levels/DecorationView.h"

@@ -4,9 +4,9 @@
 #include "GameTest.h"
 
 #include "app/Globals.h"
-#include "engine/input/EventDispatcher.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/input/EventListener.h"
-#include "engine/render/Sprite.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/text/Label.h"

@@ -3,11 +3,11 @@
 #include "GameTest.h"
 
 #include "app/Globals.h"
-#include "engine/action/Action.h"
+#include "engine/scene/Action.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Random.h"
 #include "engine/particle/ParticleSystem.h"
-#include "engine/render/Sprite.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "toolkit/Factories.h"

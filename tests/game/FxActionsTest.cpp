@@ -1,8 +1,8 @@
 // The game's own timed actions inside sequences and parallel groups.
 #include "GameTest.h"
 
-#include "engine/action/Action.h"
-#include "engine/render/Sprite.h"
+#include "engine/scene/Action.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/skeleton/AnimationState.h"
@@ -151,6 +151,31 @@ TEST_F(FxActionsTest, SetAnimationReplacesAtOnceAndAddAnimationWaits) {
     // Played once, not looping: the track empties after its length.
     stepSeconds(GetAnimationDuration(girl, "Speech") + 0.1);
     EXPECT_EQ(girl->getCurrent(1), nullptr);
+}
+
+// A skeleton removed from the scene while an animation action for it still waits: the
+// action holds it, so the action plays on a live node and lets it go when it ends.
+TEST_F(FxActionsTest, AnAnimationActionKeepsItsSkeletonAlive) {
+    SkeletonNode* girl = createSkeletonAnimation(layer, "C2.json", "C2.atlas", 1.f, Vec2(300, 100), 1);
+    RefPtr<FxSetAnimation> set(FxSetAnimation::create(girl, "Speech", false));
+    RefPtr<FxAddAnimation> add(FxAddAnimation::create(girl, "Happy", false));
+    ASSERT_TRUE(set && add);
+    EXPECT_EQ(set->getSkeleton(), girl);
+    EXPECT_EQ(set->clone()->getSkeleton(), girl);
+    girl->removeFromParent();
+    step(1); // the autorelease pool lets go of the node: only the actions hold it now
+    EXPECT_EQ(girl->getReferenceCount(), 2u) << "one reference for each action";
+
+    layer->runAction(Sequence::create({DelayTime::create(0.5), set.get(), add.get()}));
+    set.reset();
+    add.reset();
+    stepSeconds(0.4);
+    EXPECT_EQ(girl->getReferenceCount(), 2u) << "the waiting actions still hold it";
+    RefPtr<SkeletonNode> keep(girl); // to look at it once the actions are gone
+    stepSeconds(0.2);
+    ASSERT_NE(girl->getCurrent(1), nullptr);
+    EXPECT_EQ(girl->getCurrent(1)->getName(), "Speech");
+    EXPECT_EQ(girl->getReferenceCount(), 1u) << "the finished actions let it go";
 }
 
 } // namespace

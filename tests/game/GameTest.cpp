@@ -10,7 +10,7 @@
 #include "engine/base/Ref.h"
 #include "engine/base/Value.h"
 #include "engine/platform/Application.h"
-#include "engine/input/EventDispatcher.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/scene/Director.h"
 #include "room/HelpingHand.h"
@@ -82,8 +82,9 @@ void GameTest::window(float w, float h) {
 }
 
 std::string GameTest::picturesDir(const std::string& folder) {
+    // Into the build tree wherever the test runs from, so that no picture lands in the sources.
     const char* out = std::getenv("BRISELLA_TEST_OUTPUT");
-    std::string dir = out ? out : (std::filesystem::current_path() / folder).string();
+    std::string dir = out ? out : (std::filesystem::path(BRISELLA_TEST_PICTURES) / folder).string();
     std::filesystem::create_directories(dir);
     return dir;
 }

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "app/PlayOptions.h"
-#include "engine/input/EventDispatcher.h"
-#include "engine/render/Sprite.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "engine/storage/SettingsStore.h"

@@ -8,7 +8,7 @@
 #include "app/SceneTable.h"
 #include "engine/base/Value.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/GLView.h"
+#include "engine/render/GLView.h"
 #include "engine/storage/SettingsStore.h"
 #include "levels/HiddenView.h"
 #include "scenes/MainScreen.h"

@@ -4,7 +4,7 @@
 
 #include "app/PlayOptions.h"
 #include "app/TransitionRoundFade.h"
-#include "engine/render/Sprite.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
 #include "levels/HiddenView.h"
 #include "scenes/ParentGate.h"

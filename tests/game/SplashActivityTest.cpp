@@ -3,8 +3,8 @@
 #include "GameTest.h"
 
 #include "app/Globals.h"
-#include "engine/input/EventDispatcher.h"
-#include "engine/render/Sprite.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "scenes/MainScreen.h"

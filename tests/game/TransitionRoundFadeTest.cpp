@@ -3,8 +3,8 @@
 
 #include "app/TransitionRoundFade.h"
 #include "engine/base/FileUtils.h"
-#include "engine/input/EventDispatcher.h"
-#include "engine/render/Sprite.h"
+#include "engine/scene/EventDispatcher.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
 
 using namespace engine;

@@ -3,13 +3,13 @@
 
 #include "RenderTestSupport.h"
 #include "engine/base/FileUtils.h"
-#include "engine/render/LayerColor.h"
-#include "engine/render/RenderTexture.h"
+#include "engine/nodes/LayerColor.h"
+#include "engine/nodes/RenderTexture.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/ScreenCapture.h"
-#include "engine/render/Sprite.h"
+#include "engine/nodes/ScreenCapture.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/GLView.h"
+#include "engine/render/GLView.h"
 #include "engine/scene/Scene.h"
 
 using namespace engine;

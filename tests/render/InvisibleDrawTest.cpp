@@ -8,10 +8,10 @@
 #include "RenderTestSupport.h"
 #include <functional>
 
-#include "engine/render/LayerColor.h"
-#include "engine/render/RenderTexture.h"
+#include "engine/nodes/LayerColor.h"
+#include "engine/nodes/RenderTexture.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/Sprite.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/base/FileUtils.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/Sprite.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
 
 namespace rendertest {

@@ -8,7 +8,7 @@
 #include "EngineTest.h"
 #include "SkeletonFixture.h"
 #include "engine/render/Image.h"
-#include "engine/render/RenderTexture.h"
+#include "engine/nodes/RenderTexture.h"
 #include "engine/render/Renderer.h"
 
 using namespace engine;

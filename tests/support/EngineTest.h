@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
-#include "engine/platform/HeadlessHost.h"
+#include "engine/host/HeadlessHost.h"
 
 namespace enginetest {
 

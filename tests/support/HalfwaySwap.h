@@ -2,7 +2,7 @@
 // game's round fade does, with no picture of its own.
 #pragma once
 
-#include "engine/action/Action.h"
+#include "engine/scene/Action.h"
 #include "engine/scene/Transition.h"
 
 namespace enginetest {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "EngineTest.h"
-#include "engine/action/Action.h"
+#include "engine/scene/Action.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 

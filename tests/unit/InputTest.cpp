@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "EngineTest.h"
-#include "engine/input/EventDispatcher.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/input/Touch.h"
 #include "engine/platform/Device.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/GLView.h"
+#include "engine/render/GLView.h"
 #include "engine/scene/Scene.h"
 
 using namespace engine;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineTest.h"
-#include "engine/action/Action.h"
+#include "engine/scene/Action.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 

@@ -9,9 +9,9 @@
 #include "JvmSupport.h"
 #include "app/Globals.h"
 #include "engine/jni/JniHelper.h"
-#include "engine/render/Sprite.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/Menu.h"
+#include "engine/nodes/Menu.h"
 #include "scenes/ExitPopup.h"
 #include "scenes/LanguageSelection.h"
 

@@ -1,4 +1,4 @@
-#include "engine/render/LayerColor.h"
+#include "engine/nodes/LayerColor.h"
 
 #include "engine/render/DrawsNothing.h"
 #include "engine/render/Renderer.h"
@@ -42,12 +42,7 @@ void LayerColor::draw(Renderer* renderer, const AffineTransform& world) {
     float w = _contentSize.width, h = _contentSize.height;
     Color4B c = premultipliedColor(getDisplayedColor(), getDisplayedOpacity());
     if (coversNoArea(w, h, world) || leavesPixelsAlone(c, _blend)) return; // nothing would change
-    V2F_C4B_T2F_Quad q;
-    q.bl = {Vec2(0, 0), c, 0, 0};
-    q.br = {Vec2(w, 0), c, 0, 0};
-    q.tl = {Vec2(0, h), c, 0, 0};
-    q.tr = {Vec2(w, h), c, 0, 0};
-    renderer->addQuads(nullptr, _blend, _globalZOrder, world, &q, 1);
+    renderer->addQuad(nullptr, _blend, _globalZOrder, world, Size(w, h), c, 0, 0, 0, 0);
 }
 
 } // namespace engine

@@ -1,9 +1,9 @@
-#include "engine/render/Sprite.h"
+#include "engine/nodes/Sprite.h"
 
 #include "engine/base/Log.h"
 #include "engine/render/DrawsNothing.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/SpriteFrame.h"
+#include "engine/nodes/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -13,10 +13,7 @@ namespace engine {
 Sprite* Sprite::create() { return createAutoreleased<Sprite>(); }
 
 Sprite* Sprite::create(const std::string& filename) {
-    auto* s = new Sprite();
-    if (s->initWithFile(filename)) return static_cast<Sprite*>(s->autorelease());
-    delete s;
-    return nullptr;
+    return createWith<Sprite>(&Sprite::initWithFile, filename);
 }
 
 Sprite* Sprite::create(const std::string& filename, const Rect& rect) {
@@ -30,17 +27,11 @@ Sprite* Sprite::createWithTexture(Texture2D* texture) {
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect) {
-    auto* s = new Sprite();
-    if (s->initWithTexture(texture, rect)) return static_cast<Sprite*>(s->autorelease());
-    delete s;
-    return nullptr;
+    return createWith<Sprite>(&Sprite::initWithTexture, texture, rect);
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
-    auto* s = new Sprite();
-    if (s->initWithSpriteFrame(frame)) return static_cast<Sprite*>(s->autorelease());
-    delete s;
-    return nullptr;
+    return createWith<Sprite>(&Sprite::initWithSpriteFrame, frame);
 }
 
 Sprite::~Sprite() {

@@ -1,9 +1,9 @@
-#include "engine/scene/Menu.h"
+#include "engine/nodes/Menu.h"
 
-#include "engine/input/EventDispatcher.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
-#include "engine/render/Sprite.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
 
 namespace engine {
@@ -11,10 +11,7 @@ namespace engine {
 // ---- MenuItem ------------------------------------------------------------------------------
 
 MenuItem* MenuItem::create(const MenuCallback& callback) {
-    auto* item = new MenuItem();
-    if (item->initWithCallback(callback)) return static_cast<MenuItem*>(item->autorelease());
-    delete item;
-    return nullptr;
+    return createWith<MenuItem>(&MenuItem::initWithCallback, callback);
 }
 
 bool MenuItem::initWithCallback(const MenuCallback& callback) {
@@ -42,11 +39,8 @@ MenuItemImage* MenuItemImage::create(const std::string& normalImage, const std::
 
 MenuItemImage* MenuItemImage::create(const std::string& normalImage, const std::string& selectedImage,
                                      const std::string& disabledImage, const MenuCallback& callback) {
-    auto* item = new MenuItemImage();
-    if (item->initWithFiles(normalImage, selectedImage, disabledImage, callback))
-        return static_cast<MenuItemImage*>(item->autorelease());
-    delete item;
-    return nullptr;
+    return createWith<MenuItemImage>(&MenuItemImage::initWithFiles, normalImage, selectedImage, disabledImage,
+                                     callback);
 }
 
 bool MenuItemImage::initWithFiles(const std::string& normalImage, const std::string& selectedImage,
@@ -115,10 +109,7 @@ void MenuItemImage::setEnabled(bool enabled) {
 Menu* Menu::create() { return createWithArray({}); }
 
 Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
-    auto* m = new Menu();
-    if (m->initWithArray(items)) return static_cast<Menu*>(m->autorelease());
-    delete m;
-    return nullptr;
+    return createWith<Menu>(&Menu::initWithArray, items);
 }
 
 bool Menu::init() { return initWithArray({}); }

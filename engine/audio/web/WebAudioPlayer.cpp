@@ -1,4 +1,4 @@
-#include "engine/platform/web/WebAudioPlayer.h"
+#include "engine/audio/web/WebAudioPlayer.h"
 
 #include <emscripten.h>
 

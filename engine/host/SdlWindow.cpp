@@ -1,4 +1,4 @@
-#include "engine/platform/SdlWindow.h"
+#include "engine/host/SdlWindow.h"
 
 #include "engine/platform/Application.h"
 
@@ -16,7 +16,7 @@
 #include "engine/base/Log.h"
 #include "engine/input/Event.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/GLView.h"
+#include "engine/render/GLView.h"
 
 namespace engine {
 

@@ -1,9 +1,9 @@
-#include "engine/render/ScreenCapture.h"
+#include "engine/nodes/ScreenCapture.h"
 
 #include <cmath>
 
 #include "engine/render/Image.h"
-#include "engine/render/RenderTexture.h"
+#include "engine/nodes/RenderTexture.h"
 #include "engine/scene/Director.h"
 
 namespace engine::ScreenCapture {

@@ -1,4 +1,4 @@
-#include "engine/render/RenderTexture.h"
+#include "engine/nodes/RenderTexture.h"
 
 #include <GLES2/gl2.h>
 
@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/render/ContextLoss.h"
 #include "engine/render/DrawsNothing.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/Sprite.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
 
@@ -25,10 +26,7 @@ std::vector<RenderTexture*>& liveTargets() {
 } // namespace
 
 RenderTexture* RenderTexture::create(int widthPx, int heightPx) {
-    auto* rt = new RenderTexture();
-    if (rt->initWithSize(widthPx, heightPx)) return static_cast<RenderTexture*>(rt->autorelease());
-    delete rt;
-    return nullptr;
+    return createWith<RenderTexture>(&RenderTexture::initWithSize, widthPx, heightPx);
 }
 
 Renderer* RenderTexture::renderer() const {
@@ -52,6 +50,8 @@ bool RenderTexture::initWithSize(int widthPx, int heightPx) {
     // Rebuilt by rebuildAll() below, which knows the redraw.
     texture->setRestore([](Texture2D& t) { t.reallocate(); });
     makeFramebuffer();
+    static const bool hooked = (addContextLossHooks(&RenderTexture::forgetAllTargets, &RenderTexture::rebuildAll), true);
+    (void)hooked;
     liveTargets().push_back(this);
     return true;
 }

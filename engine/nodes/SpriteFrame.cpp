@@ -1,4 +1,4 @@
-#include "engine/render/SpriteFrame.h"
+#include "engine/nodes/SpriteFrame.h"
 
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"

@@ -1,4 +1,4 @@
-#include "engine/platform/web/WebCanvas.h"
+#include "engine/host/web/WebCanvas.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -9,7 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/GLView.h"
+#include "engine/render/GLView.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/action/Action.h"
+#include "engine/scene/Action.h"
 #include "engine/base/Ref.h"
 
 namespace engine {

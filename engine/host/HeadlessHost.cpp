@@ -1,10 +1,10 @@
-#include "engine/platform/HeadlessHost.h"
+#include "engine/host/HeadlessHost.h"
 
 #include <cmath>
 
 #include "engine/render/GLContext.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/GLView.h"
+#include "engine/render/GLView.h"
 
 namespace engine {
 

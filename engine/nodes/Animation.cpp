@@ -1,10 +1,10 @@
-#include "engine/render/Animation.h"
+#include "engine/nodes/Animation.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/render/Sprite.h"
-#include "engine/render/SpriteFrame.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/nodes/SpriteFrame.h"
 
 namespace engine {
 
