@@ -459,6 +459,76 @@ def buttons():
     return out
 
 
+def drawn_bounds(picture):
+    """The picture with the box (in its pixels) around everything drawn in it."""
+    surface = picture.surface
+    surface.flush()
+    w, h, stride = surface.get_width(), surface.get_height(), surface.get_stride()
+    data = surface.get_data()
+    rows = [y for y in range(h) if any(data[y * stride + x * 4 + 3] for x in range(w))]
+    cols = [x for x in range(w) if any(data[y * stride + x * 4 + 3] for y in rows)]
+    if not rows:
+        return picture, (0, 0, w, h)
+    return picture, (cols[0], rows[0], cols[-1] - cols[0] + 1, rows[-1] - rows[0] + 1)
+
+
+def wall_icon(cr, box):
+    """A wall: striped paper under its white moulding, with a picture hung on it; the floor
+    is only a strip at its foot."""
+    base, second, _ = room.WALLS[0]
+    h = box / 2.0
+    cr.save()
+    cr.rectangle(-h, -h, box, box)
+    fill(cr, base)
+    for i in range(-4, 5):
+        cr.rectangle(i * 12 - 3, -h, 6, box)
+        fill(cr, darker(second, 0.08))
+    cr.rectangle(-h, h - 9, box, 9)
+    fill(cr, WHITE)
+    cr.rectangle(-h, h - 11, box, 2.5)
+    fill(cr, darker(second, 0.25))
+    # A framed picture makes it read as a wall, not as cloth.
+    rrect(cr, -15, -4, 30, 24, 2)
+    fill_stroke(cr, rgb("#9ee0ff"), GOLD, 4)
+    poly(cr, [(-13, -2), (-3, 10), (5, 2), (9, 6), (13, -2)])
+    fill(cr, rgb("#7fd67a"))
+    cr.rectangle(-h, -h, box, 14)
+    fill(cr, room.FLOORS[0][0])
+    cr.rectangle(-h, -h + 14, box, 5)
+    fill_stroke(cr, WHITE, darker(second, 0.3), 1.5)
+    cr.restore()
+
+
+def floor_icon(cr, box):
+    """A wooden floor going back to the foot of a thin strip of wall."""
+    base, second, _ = room.FLOORS[0]
+    h = box / 2.0
+    top = h - 16
+    cr.save()
+    cr.rectangle(-h, top, box, 16)
+    fill(cr, room.WALLS[1][0])
+    cr.rectangle(-h, top, box, 4)
+    fill_stroke(cr, WHITE, darker(room.WALLS[1][1], 0.3), 1.5)
+    cr.rectangle(-h, -h, box, top + h)
+    fill(cr, base)
+    # Rows of planks, wider as they come nearer, their joints staggered as in the room.
+    y, row, i = top, 4.0, 0
+    while y > -h:
+        bottom = max(-h, y - row)
+        cr.move_to(-h, bottom)
+        cr.line_to(h, bottom)
+        stroke(cr, darker(second, 0.1), 1.5 + row / 12.0)
+        for x in range(-90 + (i * 37) % 62, 90, 62):
+            cr.move_to(x * (0.6 + row / 25.0), y)
+            cr.line_to(x * (0.6 + row / 25.0), bottom)
+            stroke(cr, darker(second, 0.1), 1.5)
+        y, row, i = bottom, row * 1.3, i + 1
+    vgradient(cr, top, -h, (0, 0, 0, 0.12), (0, 0, 0, 0.0))
+    cr.rectangle(-h, -h, box, top + h)
+    cr.fill()
+    cr.restore()
+
+
 def level_panels():
     out = []
     p = Picture("HiddenObject_Panel.png", 1000, 120)
@@ -468,19 +538,20 @@ def level_panels():
     p = Picture("Decoration_panel.png", 1020, 130)
     panel_shape(p.pixels(), 1020, 130, rgb("#f3ecff"), rgb("#8a63c9"))
     out.append(p)
-    # The nine decoration buttons show their piece.
+    # The nine decoration buttons show their piece: the wall and the floor drawn as a corner
+    # of the room with that piece in front, the others cut whole from their pictures.
     pieces = [
-        (room.wall(2), (560, 300, 300, 300)),
-        (room.castle(1), (0, 0, 380, 400)),
-        (room.floor(1), (300, 560, 200, 200)),
-        (room.bed(1), (0, 0, 520, 240)),
-        (room.carpet(1), (0, 0, 580, 150)),
-        (room.table(1), (0, 0, 220, 150)),
-        (room.slide(1), (0, 0, 170, 400)),
-        (room.curtain(1), (0, 0, 220, 370)),
-        (room.computer_table(1), (0, 0, 200, 230)),
+        wall_icon,
+        room_icon(*drawn_bounds(room.castle(1))),
+        floor_icon,
+        room_icon(*drawn_bounds(room.bed(1))),
+        room_icon(*drawn_bounds(room.carpet(1))),
+        room_icon(*drawn_bounds(room.table(1))),
+        room_icon(*drawn_bounds(room.slide(1))),
+        room_icon(*drawn_bounds(room.curtain(1))),
+        room_icon(*drawn_bounds(room.computer_table(1))),
     ]
-    for k, (pic, crop) in enumerate(pieces, start=1):
+    for k, icon in enumerate(pieces, start=1):
         b = Picture("Decoration_Panel_%d.png" % k, 100, 100)
         cr = b.local()
         rrect(cr, -46, -46, 92, 92, 18)
@@ -488,7 +559,7 @@ def level_panels():
         cr.save()
         rrect(cr, -42, -42, 84, 84, 14)
         cr.clip()
-        room_icon(pic, crop)(cr, 80)
+        icon(cr, 80)
         cr.restore()
         ellipse(cr, 34, 34, 12, 12)
         fill_stroke(cr, GOLD, darker(GOLD, 0.4), 2)
