@@ -3,7 +3,8 @@ music (sox), all encoded as MP3 with lame.
 
 Every sound is 44.1 kHz mono, constant bit rate. sox runs in repeatable mode (-R) without
 dither (-D) so that noise-based effects come out the same every build. Every voice is brought
-to the same loudness, VOICE_LUFS; the music loops stay well under it."""
+to the same loudness, VOICE_LUFS; every effect is brought to its class's loudness
+(EFFECT_LUFS), at least 3 LU under the voices, and the music loops stay well under them too."""
 import os
 import shutil
 import subprocess
@@ -148,6 +149,22 @@ EFFECTS = {
                               ["tremolo", "40", "90"]), sweep(0, 0.08, 500, 300, vol=0.5)],
 }
 
+# The loudness of each class of effect. Every one sits at least 3 LU under the voices, so
+# that an instruction or a praise stays clear over the taps and sparkles around it; the
+# clicks of buttons are the quietest, the rewards the loudest of them.
+EFFECT_CLASSES = {
+    "button": (-24.0, ["Other button.mp3", "otherbutton.mp3", "Tap button.mp3",
+                       "window pop up open.mp3", "window pop up close.mp3", "put sound.mp3"]),
+    "task": (-22.0, ["tool entry.mp3", "entry effect in.mp3", "balloon pop.mp3", "broom.mp3",
+                     "spray bottle.mp3", "wiper.mp3", "web duster.mp3", "garbage tap.mp3"]),
+    "reward": (-21.0, ["sparkle.mp3", "sparkle 1.mp3", "sparkle 2.mp3", "sparkle 3.mp3",
+                       "Sparkle 2.mp3", "Sparkle 3.mp3", "Sparkle 4.mp3", "Sparkle 5.mp3",
+                       "PARTICLE.mp3", "PARTICLE 1.mp3"]),
+}
+EFFECT_LUFS = {n: level for level, names in EFFECT_CLASSES.values() for n in names}
+assert set(EFFECT_LUFS) == set(EFFECTS), "every effect needs its class"
+assert max(EFFECT_LUFS.values()) <= VOICE_LUFS - 3.0, "effects stay 3 LU under the voices"
+
 # Music loops: a melody over a bass line, both exactly the loop's length.
 SONGS = {
     "MAIN SCREEN.mp3": {
@@ -240,18 +257,19 @@ def speak(tools, words, speaker, tmp, out_wav):
          "pad", "0.05", "0.1"])
 
 
-def loud_voice(tools, wav, tmp, out_mp3):
-    """Encodes a voice at VOICE_LUFS. sox's limiter, which keeps the peaks from clipping, takes
-    a little of each gain back, so the gain is corrected on what the encoded file measures."""
+def at_loudness(tools, wav, tmp, out_mp3, target):
+    """Encodes a sound at the target loudness. sox's limiter, which keeps the peaks from
+    clipping, takes a little of each gain back, so the gain is corrected on what the encoded
+    file measures."""
     level = loudness.lufs(tools["sox"], wav)
     total = 0.0
     for attempt in range(4):
-        total += VOICE_LUFS - level
+        total += target - level
         loud = os.path.join(tmp, "loud%d.wav" % attempt)
         run([tools["sox"], "-R", "-D", wav, loud, "gain", "-l", "%.2f" % total])
         encode(tools, loud, out_mp3)
         level = loudness.lufs(tools["sox"], out_mp3)
-        if abs(level - VOICE_LUFS) < 0.3:
+        if abs(level - target) < 0.3:
             break
 
 
@@ -284,10 +302,10 @@ def make(out, tools, spec):
             else:
                 words, speaker = GIRL_VOICES[name]
             speak(tools, words, speaker, tmp, wav)
-            loud_voice(tools, wav, tmp, os.path.join(out, name))
+            at_loudness(tools, wav, tmp, os.path.join(out, name), VOICE_LUFS)
         elif kind == "effect":
             sox_layers(tools, tmp, EFFECTS[name], wav)
-            encode(tools, wav, os.path.join(out, name))
+            at_loudness(tools, wav, tmp, os.path.join(out, name), EFFECT_LUFS[name])
         else:
             song(tools, tmp, SONGS[name], wav)
             encode(tools, wav, os.path.join(out, name), "128")

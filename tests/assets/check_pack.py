@@ -11,7 +11,8 @@ The other checks, one per --check: no picture's drawing runs into its canvas edg
 manifest says it bleeds there (edges); every text of the strings table can be drawn from the
 pack's own fonts, and every packed Noto face has its licence (glyphs); every voice is heard,
 at the pack's loudness, for as long as its words need, saying its file name's words with the
-name's typing errors corrected, and the music stays under the voices (voices); the dirt the
+name's typing errors corrected, every class of effect at its loudness at least 3 LU under the
+voices, and the music under them too (voices); the dirt the
 cleaning level erases is opaque but for its antialiased rim (dirt); every button and slot
 picture shows a drawing, not an empty tile (buttons).
 """
@@ -28,7 +29,7 @@ import cairo
 
 # The generator's loudness measure (a sibling of this folder's parent: assets/gen).
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets"))
-from gen import loudness  # noqa: E402
+from gen import loudness, sounds  # noqa: E402
 
 EXTENSIONS = (".png", ".mp3", ".plist", ".json", ".atlas", ".ttf")
 
@@ -349,6 +350,14 @@ def check_voices(pack, sox="sox"):
         if not low <= seconds <= high:
             problems.append("%s: lasts %.2f s; %d words need %.2f to %.2f s"
                             % (name, seconds, n, low, high))
+    # Each class of effect at its own loudness, and every effect clearly under the voices, so
+    # that a praise is heard over the tap and sparkle that come with it.
+    for cls, (target, names) in sorted(sounds.EFFECT_CLASSES.items()):
+        for name in names:
+            level = loudness.lufs(sox, os.path.join(pack, name))
+            if level > VOICE_LUFS - 3.0 or abs(level - target) > 2.0:
+                problems.append("%s: %.1f LUFS; a %s sound stands at %.0f, at least 3 LU under the "
+                                "voices (%.0f)" % (name, level, cls, target, VOICE_LUFS))
     for name in MUSIC:
         level = loudness.lufs(sox, os.path.join(pack, name))
         if level > VOICE_LUFS - 4.0:
