@@ -783,8 +783,8 @@ def screens():
 # screen coordinates: a stage runs along its foot for the girls to stand on, a pedestal holds
 # the button, and curtains, bunting and a rainbow fill the space over their heads. The
 # language chooser stretches the same picture behind its box of buttons.
-POPUP_W, POPUP_H = 760, 768
-POPUP_LEFT, POPUP_RIGHT, POPUP_TOP = 512 - 372, 512 + 372, 744
+POPUP_W, POPUP_H = 740, 768
+POPUP_LEFT, POPUP_RIGHT, POPUP_TOP = 512 - 362, 512 + 362, 744
 BUTTON_SPOT = (835, 150)  # where the levels put their button (84 across)
 
 
@@ -876,16 +876,16 @@ def well_done_popup():
         fill_stroke(cr, rgb(flags[i % len(flags)]), WHITE, 1.5)
     # The button's own place: a round pedestal on the stage, under where it stands.
     bx, by = BUTTON_SPOT
-    cr.rectangle(bx - 42, by - 86, 84, 44)
+    cr.rectangle(bx - 38, by - 86, 76, 44)
     fill(cr, rgb("#b48fe8"))
-    ellipse(cr, bx, by - 86, 42, 10)
+    ellipse(cr, bx, by - 86, 38, 10)
     fill(cr, rgb("#9a72d6"))
-    ellipse(cr, bx, by - 42, 42, 10)
+    ellipse(cr, bx, by - 42, 38, 10)
     fill_stroke(cr, rgb("#d9c6ff"), rgb("#7d5ad0"), 2.5)
-    cr.move_to(bx - 42, by - 86)
-    cr.line_to(bx - 42, by - 42)
-    cr.move_to(bx + 42, by - 86)
-    cr.line_to(bx + 42, by - 42)
+    cr.move_to(bx - 38, by - 86)
+    cr.line_to(bx - 38, by - 42)
+    cr.move_to(bx + 38, by - 86)
+    cr.line_to(bx + 38, by - 42)
     stroke(cr, rgb("#7d5ad0"), 2.5)
     star(cr, bx, by - 66, 9, 4)
     fill(cr, GOLD)
