@@ -25,13 +25,13 @@ ESPEAK_VOICE = ["-v", "en-us+f3", "-p", "72", "-s", "145"]
 # the shifted voice blurs into something a child cannot make out.
 SPEAKERS = {
     "narrator": {"pitch": 0, "tempo": 1.0, "espeak": ESPEAK_VOICE},
-    "girl1": {"pitch": 180, "tempo": 1.0, "espeak": ["-v", "en-us+f4", "-p", "70", "-s", "150"]},
-    "girl2": {"pitch": 110, "tempo": 1.0, "espeak": ["-v", "en-us+f2", "-p", "66", "-s", "150"]},
+    "girl1": {"pitch": 110, "tempo": 1.04, "espeak": ["-v", "en-us+f4", "-p", "70", "-s", "150"]},
+    "girl2": {"pitch": 60, "tempo": 1.0, "espeak": ["-v", "en-us+f2", "-p", "66", "-s", "150"]},
 }
 # The key words of an instruction, written in braces in SPOKEN (the tool, what to clean), are
-# said this much slower, after a short pause, so that a child hears the word the panel shows.
-KEY_STRETCH = 1.15
-KEY_PAUSE = 0.06
+# said this much slower, as a speaker dwells on a word, so that a child hears the word the
+# panel shows. More, and a recogniser hears them worse, not better (the stretch smears them).
+KEY_STRETCH = 1.1
 
 VOICE_FILES = [
     "AMAZING .mp3", "AWESOME .mp3", "FANTASTIC .mp3", "IMPRESSIVE .mp3", "LOVELY .mp3",
@@ -267,8 +267,7 @@ WORD_TIMES = """(%s)
 
 def festival_with_slow_keys(tools, words, tmp, out_wav):
     """The whole sentence in one breath, so that it keeps its tune, then each key word
-    stretched to KEY_STRETCH its length (sox's tempo keeps the pitch) with a short pause
-    before it."""
+    stretched to KEY_STRETCH its length (sox's tempo keeps the pitch)."""
     text = plain(words).replace('"', "")
     raw = os.path.join(tmp, "sentence.wav")
     script = os.path.join(tmp, "words.scm")
@@ -300,17 +299,15 @@ def festival_with_slow_keys(tools, words, tmp, out_wav):
         effects = ["tempo", "-s", "%.3f" % (1.0 / KEY_STRETCH)] if key else []
         # A few milliseconds of fade at each cut, so that no join clicks.
         effects += ["fade", "q", "0.006" if i else "0", "-0", "0.006" if end is not None else "0"]
-        if key:
-            effects += ["pad", "%.2f" % KEY_PAUSE, "0"]
         run([tools["sox"], "-R", "-D", raw, part] + trim + effects)
         parts.append(part)
     run([tools["sox"], "-R", "-D"] + parts + [out_wav])
 
 
 def espeak_with_slow_keys(tools, words, speaker, out_wav):
-    """espeak-ng reads the key words slower through its SSML rate."""
-    ssml = re.sub(r"\{([^}]*)\}", lambda m: '<break time="%dms"/><prosody rate="%d%%">%s</prosody>'
-                  % (KEY_PAUSE * 1000, 100 / KEY_STRETCH, m.group(1)), words)
+    """espeak-ng reads the key words slower through its SSML prosody."""
+    ssml = re.sub(r"\{([^}]*)\}", lambda m: '<prosody rate="%d%%">%s</prosody>'
+                  % (100 / KEY_STRETCH, m.group(1)), words)
     run([tools["espeak"], "-m"] + SPEAKERS[speaker]["espeak"] + ["-w", out_wav,
                                                                   "<speak>%s</speak>" % ssml])
 
