@@ -129,6 +129,7 @@ def main():
     ap.add_argument("--stamp")
     ap.add_argument("--contact-sheet")
     ap.add_argument("--room-preview")
+    ap.add_argument("--silhouettes")
     ap.add_argument("--font-decorative", required=True)
     ap.add_argument("--font-bubble", required=True)
     ap.add_argument("--espeak", default="espeak-ng")
@@ -190,6 +191,9 @@ def main():
     if opts.contact_sheet:
         preview.contact_sheet(out, opts.contact_sheet)
         print("assets: contact sheet %s" % os.path.basename(opts.contact_sheet), flush=True)
+    if opts.silhouettes:
+        preview.silhouette_sheet(out, opts.silhouettes)
+        print("assets: silhouettes %s" % os.path.basename(opts.silhouettes), flush=True)
     if opts.room_preview:
         preview.room_preview(out, opts.room_preview)
         print("assets: room preview %s" % os.path.basename(opts.room_preview), flush=True)

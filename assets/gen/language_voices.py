@@ -6,7 +6,7 @@ The game asks for the English names; the audio layer finds the language's file f
 Festival speaks where Debian has a festival voice for the language (Russian); espeak-ng
 speaks the others, with a female voice a little higher and slower than its default, which
 suits small listeners. Each file is trimmed of silence and brought to the English voices'
-loudness exactly as they are (sounds.loud_voice).
+loudness exactly as they are (sounds.at_loudness).
 
 The lines and the voice of each language are in its table, assets/languages/<code>.txt
 (gen/translations.py); a translator corrects a line there and the build makes the files
@@ -143,7 +143,7 @@ def make(out, tools, spec):
         if speaker in GIRLS and VOICES[code]["girls"]:
             engine = VOICES[code]["girls"]
         speak(tools, code, engine, SAID.get(code, LINES[code])[name], speaker, tmp, wav)
-        sounds.loud_voice(tools, wav, tmp, os.path.join(folder, name))
+        sounds.at_loudness(tools, wav, tmp, os.path.join(folder, name), sounds.VOICE_LUFS)
     finally:
         shutil.rmtree(tmp)
     return "%s/%s" % (code, name)

@@ -1,5 +1,6 @@
-"""Review pictures: a contact sheet of every picture with its name, and the untidy room composed
-at the layout's positions and z-orders."""
+"""Review pictures: a contact sheet of every picture with its name, the hidden objects'
+silhouettes at the size of their slots, and the untidy room composed at the layout's positions
+and z-orders."""
 import math
 import os
 
@@ -52,6 +53,42 @@ def contact_sheet(pack, out_path):
             cr.set_font_size(size * (CELL - 4) / ext.width)
         cr.move_to(x0 + 2, y0 + CELL + 16)
         cr.show_text(label)
+    sheet.write_to_png(out_path)
+
+
+def silhouette_sheet(pack, out_path):
+    """The seven slots as the panel shows them (grey, then in colour once found), at their own
+    size and three times enlarged, beside a balloon of the room for comparison."""
+    slots = [load(os.path.join(pack, "HiddenObject_Panel_shadow_%d.png" % k)) for k in range(1, 8)]
+    found = [load(os.path.join(pack, "HiddenObject_Panel_%d.png" % k)) for k in range(1, 8)]
+    balloon = load(os.path.join(pack, "Cleaning_Ballon_1.png"))
+    size, gap = slots[0].get_width(), 12
+    w = 7 * (size + gap) + gap + balloon.get_width() + gap
+    h = 2 * (size + gap) + gap + 3 * (size + gap) + LABEL
+    sheet = cairo.ImageSurface(cairo.FORMAT_RGB24, max(w, 7 * (3 * size + gap) + gap), h)
+    cr = cairo.Context(sheet)
+    cr.set_source_rgb(1.0, 0.95, 0.97)  # the hidden-object panel's colour
+    cr.paint()
+    for row, pictures in enumerate((slots, found)):
+        for i, img in enumerate(pictures):
+            cr.set_source_surface(img, gap + i * (size + gap), gap + row * (size + gap))
+            cr.paint()
+    cr.set_source_surface(balloon, gap + 7 * (size + gap), gap)
+    cr.paint()
+    top = 2 * (size + gap) + gap
+    for i, img in enumerate(slots):
+        cr.save()
+        cr.translate(gap + i * (3 * size + gap), top)
+        cr.scale(3, 3)
+        cr.set_source_surface(img, 0, 0)
+        cr.paint()
+        cr.restore()
+    cr.set_source_rgb(0.1, 0.1, 0.1)
+    cr.select_font_face("DejaVu Sans", cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_NORMAL)
+    cr.set_font_size(12)
+    for i, word in enumerate(("crown", "wand", "mirror", "shoe", "handbag", "perfume", "lollipop")):
+        cr.move_to(gap + i * (3 * size + gap), h - 8)
+        cr.show_text(word)
     sheet.write_to_png(out_path)
 
 

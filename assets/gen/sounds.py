@@ -3,8 +3,10 @@ music (sox), all encoded as MP3 with lame.
 
 Every sound is 44.1 kHz mono, constant bit rate. sox runs in repeatable mode (-R) without
 dither (-D) so that noise-based effects come out the same every build. Every voice is brought
-to the same loudness, VOICE_LUFS; the music loops stay well under it."""
+to the same loudness, VOICE_LUFS; every effect is brought to its class's loudness
+(EFFECT_LUFS), at least 3 LU under the voices, and the music loops stay well under them too."""
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -18,15 +20,18 @@ VOICE_LUFS = -16.0
 FESTIVAL_VOICE = "voice_cmu_us_slt_arctic_hts"
 ESPEAK_VOICE = ["-v", "en-us+f3", "-p", "72", "-s", "145"]
 
-# Speakers: the narrator at the voice's own pitch, a little slower for small listeners; each
-# girl higher and quicker (sox pitch in cents, tempo factor), so that the three sound apart.
+# Speakers: the narrator at the voice's own pitch and pace; each girl a little higher (sox
+# pitch in cents, tempo factor), so that the three sound apart; more than a few semitones and
+# the shifted voice blurs into something a child cannot make out.
 SPEAKERS = {
-    "narrator": {"stretch": 1.08, "pitch": 0, "tempo": 1.0, "espeak": ESPEAK_VOICE},
-    "girl1": {"stretch": 1.0, "pitch": 400, "tempo": 1.06,
-              "espeak": ["-v", "en-us+f4", "-p", "85", "-s", "160"]},
-    "girl2": {"stretch": 1.0, "pitch": 250, "tempo": 1.03,
-              "espeak": ["-v", "en-us+f2", "-p", "80", "-s", "155"]},
+    "narrator": {"pitch": 0, "tempo": 1.0, "espeak": ESPEAK_VOICE},
+    "girl1": {"pitch": 110, "tempo": 1.04, "espeak": ["-v", "en-us+f4", "-p", "70", "-s", "150"]},
+    "girl2": {"pitch": 60, "tempo": 1.0, "espeak": ["-v", "en-us+f2", "-p", "66", "-s", "150"]},
 }
+# The key words of an instruction, written in braces in SPOKEN (the tool, what to clean), are
+# said this much slower, as a speaker dwells on a word, so that a child hears the word the
+# panel shows. More, and a recogniser hears them worse, not better (the stretch smears them).
+KEY_STRETCH = 1.1
 
 VOICE_FILES = [
     "AMAZING .mp3", "AWESOME .mp3", "FANTASTIC .mp3", "IMPRESSIVE .mp3", "LOVELY .mp3",
@@ -43,7 +48,7 @@ VOICE_FILES = [
 ]
 
 # What each voice file says. The file names are the game's own, typing errors included
-# ("OBJETS", "QUEEGEE"); the words spoken are the right ones.
+# ("OBJETS", "QUEEGEE"); the words spoken are the right ones. Key words are in braces.
 SPOKEN = {
     "AMAZING .mp3": "Amazing!",
     "AWESOME .mp3": "Awesome!",
@@ -61,14 +66,14 @@ SPOKEN = {
         "You can decorate the room as per your wish.",
     "YOU DID A WONDERFUL JOB .mp3": "You did a wonderful job!",
     "PICK THE GLOVES TO COLLECT THE GARBAGE AND THROW THEM INTO THE DUSTBIN .mp3":
-        "Pick the gloves to collect the garbage, and throw them into the dustbin.",
-    "NOW USE THE BROOM AND CLEAN THE FLOOR .mp3": "Now use the broom, and clean the floor.",
+        "Pick the {gloves} to collect the {garbage}, and throw them into the {dustbin}.",
+    "NOW USE THE BROOM AND CLEAN THE FLOOR .mp3": "Now use the {broom}, and clean the {floor}.",
     "PICK THE GLASS CLEANER AND CLEAN THE WINDOW .mp3":
-        "Pick the glass cleaner, and clean the window.",
-    "USE THE QUEEGEE AND MAKE THE GLASS SHINY.mp3": "Use the squeegee, and make the glass shiny.",
+        "Pick the {glass cleaner}, and clean the {window}.",
+    "USE THE QUEEGEE AND MAKE THE GLASS SHINY.mp3": "Use the {squeegee}, and make the {glass} shiny.",
     "PICK THE WEB DUSTER AND REMOVE THE SPIDER WEBS .mp3":
-        "Pick the web duster, and remove the spider webs.",
-    "TAP ON THE BALLOONS TO POP THEM .mp3": "Tap on the balloons to pop them!",
+        "Pick the {web duster}, and remove the {spider webs}.",
+    "TAP ON THE BALLOONS TO POP THEM .mp3": "Tap on the {balloons} to pop them!",
 }
 
 assert set(SPOKEN) == set(VOICE_FILES), "every voice file needs its words"
@@ -149,10 +154,26 @@ EFFECTS = {
 }
 
 # The helping hand's answer to a tap on nothing in the hidden-object level: two soft low
-# notes going down, well under the other effects (dB after the common normalisation), so
+# notes going down, well under the other effects, so
 # that a wrong tap is told apart from a find without sounding like a telling-off.
 EFFECTS["not this one.mp3"] = [sweep(0, 0.16, 520, 500, "sine", 0.5), sweep(0.17, 0.22, 400, 380, "sine", 0.5)]
-QUIET_EFFECTS = {"not this one.mp3": -14.0}
+
+# The loudness of each class of effect. Every one sits at least 3 LU under the voices, so
+# that an instruction or a praise stays clear over the taps and sparkles around it; the
+# clicks of buttons are the quietest, the rewards the loudest of them.
+EFFECT_CLASSES = {
+    "button": (-24.0, ["Other button.mp3", "otherbutton.mp3", "Tap button.mp3",
+                       "window pop up open.mp3", "window pop up close.mp3", "put sound.mp3"]),
+    "task": (-22.0, ["tool entry.mp3", "entry effect in.mp3", "balloon pop.mp3", "broom.mp3",
+                     "spray bottle.mp3", "wiper.mp3", "web duster.mp3", "garbage tap.mp3"]),
+    "reward": (-21.0, ["sparkle.mp3", "sparkle 1.mp3", "sparkle 2.mp3", "sparkle 3.mp3",
+                       "Sparkle 2.mp3", "Sparkle 3.mp3", "Sparkle 4.mp3", "Sparkle 5.mp3",
+                       "PARTICLE.mp3", "PARTICLE 1.mp3"]),
+    "hint": (-32.0, ["not this one.mp3"]),
+}
+EFFECT_LUFS = {n: level for level, names in EFFECT_CLASSES.values() for n in names}
+assert set(EFFECT_LUFS) == set(EFFECTS), "every effect needs its class"
+assert max(EFFECT_LUFS.values()) <= VOICE_LUFS - 3.0, "effects stay 3 LU under the voices"
 
 # Music loops: a melody over a bass line, both exactly the loop's length.
 SONGS = {
@@ -224,18 +245,88 @@ def festival_ready(tools):
     return r.returncode == 0 and b"rror" not in r.stderr
 
 
+def key_spans(words):
+    """The sentence as plain words, and the (first, last) word index of each key word: each
+    word of a key on its own, so that "web duster" is heard as two words."""
+    plain_words, spans = [], []
+    for i, part in enumerate(re.split(r"[{}]", words)):
+        found = re.findall(r"[A-Za-z']+", part)
+        if i % 2 == 1:
+            spans += [(len(plain_words) + k, len(plain_words) + k) for k in range(len(found))]
+        plain_words += found
+    return plain_words, spans
+
+
+def plain(words):
+    return re.sub(r"[{}]", "", words)
+
+
+# Festival says the sentence, saves it and tells where each word starts and ends.
+WORD_TIMES = """(%s)
+(set! utt (utt.synth (Utterance Text "%s")))
+(utt.save.wave utt "%s" 'riff)
+(mapcar (lambda (w) (format t "%%s %%f %%f\n" (item.name w)
+  (item.feat w "R:SylStructure.daughter1.daughter1.R:Segment.p.end") (item.feat w "word_end")))
+  (utt.relation.items utt 'Word))
+"""
+
+
+def festival_with_slow_keys(tools, words, tmp, out_wav):
+    """The whole sentence in one breath, so that it keeps its tune, then each key word
+    stretched to KEY_STRETCH its length (sox's tempo keeps the pitch)."""
+    text = plain(words).replace('"', "")
+    raw = os.path.join(tmp, "sentence.wav")
+    script = os.path.join(tmp, "words.scm")
+    with open(script, "w", encoding="utf-8") as f:
+        f.write(WORD_TIMES % (FESTIVAL_VOICE, text, raw))
+    r = subprocess.run([tools["festival"], "--batch", script], stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE)
+    if r.returncode != 0:
+        raise RuntimeError("festival failed: %s" % r.stderr.decode(errors="replace"))
+    times = [line.split() for line in r.stdout.decode().splitlines() if len(line.split()) == 3]
+    names, spans = key_spans(words)
+    if [t[0].lower() for t in times] != [n.lower() for n in names] or not spans:
+        run([tools["sox"], "-R", "-D", raw, out_wav])
+        return
+    # Cut points: the sentence's start, each key word's start and end, the sentence's end.
+    pieces, at = [], 0.0
+    for first, last in spans:
+        start, end = float(times[first][1]), float(times[last][2])
+        pieces.append((at, start, False))
+        pieces.append((start, end, True))
+        at = end
+    pieces.append((at, None, False))
+    parts = []
+    for i, (start, end, key) in enumerate(pieces):
+        if end is not None and end - start < 0.02:
+            continue  # two key words side by side
+        part = os.path.join(tmp, "part%d.wav" % i)
+        trim = ["trim", "%.3f" % start] + (["=%.3f" % end] if end is not None else [])
+        effects = ["tempo", "-s", "%.3f" % (1.0 / KEY_STRETCH)] if key else []
+        # A few milliseconds of fade at each cut, so that no join clicks.
+        effects += ["fade", "q", "0.006" if i else "0", "-0", "0.006" if end is not None else "0"]
+        run([tools["sox"], "-R", "-D", raw, part] + trim + effects)
+        parts.append(part)
+    run([tools["sox"], "-R", "-D"] + parts + [out_wav])
+
+
+def espeak_with_slow_keys(tools, words, speaker, out_wav):
+    """espeak-ng reads the key words slower through its SSML prosody."""
+    ssml = re.sub(r"\{([^}]*)\}", lambda m: '<prosody rate="%d%%">%s</prosody>'
+                  % (100 / KEY_STRETCH, m.group(1)), words)
+    run([tools["espeak"], "-m"] + SPEAKERS[speaker]["espeak"] + ["-w", out_wav,
+                                                                  "<speak>%s</speak>" % ssml])
+
+
 def speak(tools, words, speaker, tmp, out_wav):
-    """words in the speaker's voice at the pack's rate, trimmed of silence, then padded."""
+    """words in the speaker's voice at the pack's rate, the key words slower, trimmed of
+    silence, then padded."""
     sp = SPEAKERS[speaker]
     raw = os.path.join(tmp, "raw.wav")
-    if tools.get("voice") == "festival":
-        text = os.path.join(tmp, "words.txt")
-        with open(text, "w", encoding="utf-8") as f:
-            f.write(words + "\n")
-        run([tools["text2wave"], "-eval", "(%s)" % FESTIVAL_VOICE,
-             "-eval", "(Parameter.set 'Duration_Stretch %.2f)" % sp["stretch"], text, "-o", raw])
+    if tools.get("voice") == "festival" and tools.get("festival"):
+        festival_with_slow_keys(tools, words, tmp, raw)
     else:
-        run([tools["espeak"]] + sp["espeak"] + ["-w", raw, words])
+        espeak_with_slow_keys(tools, words, speaker, raw)
     effects = []
     if sp["pitch"]:
         effects += ["pitch", str(sp["pitch"])]
@@ -246,18 +337,19 @@ def speak(tools, words, speaker, tmp, out_wav):
          "pad", "0.05", "0.1"])
 
 
-def loud_voice(tools, wav, tmp, out_mp3):
-    """Encodes a voice at VOICE_LUFS. sox's limiter, which keeps the peaks from clipping, takes
-    a little of each gain back, so the gain is corrected on what the encoded file measures."""
+def at_loudness(tools, wav, tmp, out_mp3, target):
+    """Encodes a sound at the target loudness. sox's limiter, which keeps the peaks from
+    clipping, takes a little of each gain back, so the gain is corrected on what the encoded
+    file measures."""
     level = loudness.lufs(tools["sox"], wav)
     total = 0.0
     for attempt in range(4):
-        total += VOICE_LUFS - level
+        total += target - level
         loud = os.path.join(tmp, "loud%d.wav" % attempt)
         run([tools["sox"], "-R", "-D", wav, loud, "gain", "-l", "%.2f" % total])
         encode(tools, loud, out_mp3)
         level = loudness.lufs(tools["sox"], out_mp3)
-        if abs(level - VOICE_LUFS) < 0.3:
+        if abs(level - target) < 0.3:
             break
 
 
@@ -268,13 +360,13 @@ def catalogue():
 
 
 def spoken_words(name):
-    """The sentence a voice file says."""
+    """The sentence a voice file says, its key words in braces."""
     return SPOKEN[name]
 
 
 def voices():
     """Every voice file with its words, for the manifest."""
-    out = {n: SPOKEN[n] for n in VOICE_FILES}
+    out = {n: plain(SPOKEN[n]) for n in VOICE_FILES}
     out.update({n: w for n, (w, _) in GIRL_VOICES.items()})
     return out
 
@@ -290,14 +382,10 @@ def make(out, tools, spec):
             else:
                 words, speaker = GIRL_VOICES[name]
             speak(tools, words, speaker, tmp, wav)
-            loud_voice(tools, wav, tmp, os.path.join(out, name))
+            at_loudness(tools, wav, tmp, os.path.join(out, name), VOICE_LUFS)
         elif kind == "effect":
             sox_layers(tools, tmp, EFFECTS[name], wav)
-            if name in QUIET_EFFECTS:
-                soft = os.path.join(tmp, "soft.wav")
-                run([tools["sox"], "-R", "-D", wav, soft, "gain", "%.1f" % QUIET_EFFECTS[name]])
-                wav = soft
-            encode(tools, wav, os.path.join(out, name))
+            at_loudness(tools, wav, tmp, os.path.join(out, name), EFFECT_LUFS[name])
         else:
             song(tools, tmp, SONGS[name], wav)
             encode(tools, wav, os.path.join(out, name), "128")

@@ -299,56 +299,82 @@ def wand(cr):
         fill(cr, PINK)
 
 
+def mirror_frame(cr, cx, cy, rx, ry, bumps=16, r=5.0):
+    """An oval with a scalloped rim: a fancy frame, never a plain balloon."""
+    for i in range(bumps):
+        a = i * 2 * math.pi / bumps
+        ellipse(cr, cx + rx * math.cos(a), cy + ry * math.sin(a), r, r)
+        cr.new_sub_path()
+    ellipse(cr, cx, cy, rx, ry)
+
+
 def mirror(cr):
-    rrect(cr, -8, -48, 16, 44, 6)
-    fill_stroke(cr, ROSE, darker(ROSE, 0.35), 2)
-    ellipse(cr, 0, 14, 32, 36)
-    fill_stroke(cr, PINK, darker(ROSE, 0.35), 3)
-    ellipse(cr, 0, 14, 23, 27)
-    fill(cr, rgb("#dff4ff"))
-    cr.move_to(-12, 22)
-    cr.line_to(2, 36)
-    stroke(cr, WHITE, 5)
-    heart(cr, 0, -20, 6)
-    fill(cr, GOLD)
+    """A hand mirror: a scalloped frame under a little crown, the glass shining, and a handle
+    that ends in a knob."""
+    gold = darker(GOLD, 0.05)
+    edge = darker(GOLD, 0.45)
+    rrect(cr, -6, -44, 12, 30, 5)
+    fill_stroke(cr, gold, edge, 2)
+    ellipse(cr, 0, -45, 8, 6)
+    fill_stroke(cr, gold, edge, 2)
+    mirror_frame(cr, 0, 8, 27, 30)
+    cr.set_fill_rule(cairo.FILL_RULE_WINDING)
+    fill_stroke(cr, PINK, darker(ROSE, 0.35), 2.5)
+    # The crown on top of the frame.
+    poly(cr, [(-13, 37), (-15, 48), (-7, 43), (0, 50), (7, 43), (15, 48), (13, 37)])
+    fill_stroke(cr, gold, edge, 2)
+    mirror_glass(cr, rgb("#dff4ff"), WHITE)
+
+
+def mirror_glass(cr, glass, shine):
+    ellipse(cr, 0, 8, 19, 22)
+    fill(cr, glass)
+    cr.move_to(-9, 14)
+    cr.line_to(1, 25)
+    stroke(cr, shine, 4)
+    cr.move_to(-10, 3)
+    cr.line_to(-6, 7)
+    stroke(cr, shine, 3)
 
 
 def slipper(cr):
-    """A princess's shoe seen from the side: toe to the left, a high heel, a bow on top."""
+    """A princess's high-heeled shoe seen from the side: pointed toe to the left, the opening
+    on top, a thin high heel at the back."""
     blue, edge = rgb("#8fd3ff"), darker(SKY, 0.55)
-    # Sole and heel.
-    cr.move_to(-46, -22)
-    cr.curve_to(-40, -30, 10, -28, 26, -12)
-    cr.line_to(34, -12)
-    cr.line_to(38, -44)
-    cr.line_to(46, -44)
-    cr.line_to(44, 8)
-    cr.close_path()
-    fill_stroke(cr, rgb("#3c6fd0"), darker(rgb("#3c6fd0"), 0.4), 2.5)
-    # The shoe's body, open at the top where the foot goes in.
-    cr.move_to(-46, -20)
-    cr.curve_to(-50, -2, -34, 10, -14, 10)
-    cr.curve_to(0, 10, 12, 4, 20, 10)
-    cr.curve_to(28, 16, 40, 26, 46, 22)
-    cr.line_to(44, 4)
-    cr.curve_to(30, -8, 10, -24, -46, -20)
+    dark = rgb("#3c6fd0")
+    # The heel: a thin spike under the back.
+    poly(cr, [(26, -8), (40, -8), (38, -46), (33, -46)])
+    fill_stroke(cr, dark, darker(dark, 0.4), 2.5)
+    rrect(cr, 30, -50, 11, 5, 2)
+    fill_stroke(cr, darker(dark, 0.3), darker(dark, 0.5), 1.5)
+    # The shoe's body from the pointed toe up to the back of the heel.
+    cr.move_to(-50, -24)
+    cr.curve_to(-40, -26, -20, -24, -2, -20)
+    cr.curve_to(14, -16, 26, -10, 42, -8)
+    cr.line_to(46, 18)
+    cr.curve_to(38, 20, 30, 14, 22, 4)
+    cr.curve_to(10, -6, -12, -4, -26, -12)
+    cr.curve_to(-36, -16, -46, -18, -50, -24)
     cr.close_path()
     fill_stroke(cr, blue, edge, 3)
-    # The opening, darker inside.
-    cr.move_to(-10, 10)
-    cr.curve_to(4, 16, 30, 26, 44, 20)
-    cr.curve_to(32, 14, 10, 4, -10, 10)
-    cr.close_path()
-    fill(cr, darker(blue, 0.35))
-    # A shine and a bow on the toe.
-    cr.move_to(-36, -10)
-    cr.curve_to(-30, -4, -22, -2, -12, -4)
+    # The sole.
+    cr.move_to(-48, -25)
+    cr.curve_to(-30, -28, 0, -24, 40, -10)
+    stroke(cr, dark, 3)
+    slipper_opening(cr, darker(blue, 0.35))
+    # A shine and a gem on the toe, both inside the shape.
+    cr.move_to(-40, -19)
+    cr.curve_to(-32, -16, -24, -15, -16, -16)
     stroke(cr, (1, 1, 1, 0.85), 3)
-    for dx in (-9, 9):
-        poly(cr, [(-22, 10), (-22 + dx, 17), (-22 + dx, 3)])
-        fill_stroke(cr, rgb("#ff6f9c"), darker(ROSE, 0.35), 1.5)
-    ellipse(cr, -22, 10, 3.5, 3.5)
-    fill(cr, GOLD)
+    star(cr, -14, -10, 5, 2.2)
+    fill(cr, rgb("#ff6f9c"))
+
+
+def slipper_opening(cr, colour):
+    cr.move_to(-22, -10)
+    cr.curve_to(-6, -4, 10, -2, 22, 4)
+    cr.curve_to(28, 10, 36, 16, 44, 16)
+    stroke(cr, colour, 3.5)
 
 
 def handbag(cr):
@@ -356,11 +382,15 @@ def handbag(cr):
     stroke(cr, darker(ROSE, 0.3), 7)
     rrect(cr, -40, -38, 80, 54, 12)
     fill_stroke(cr, ROSE, darker(ROSE, 0.35), 3)
+    handbag_flap(cr, darker(ROSE, 0.2), GOLD)
+
+
+def handbag_flap(cr, line, clasp):
     cr.move_to(-40, 0)
     cr.line_to(40, 0)
-    stroke(cr, darker(ROSE, 0.2), 2)
+    stroke(cr, line, 2.5)
     heart(cr, 0, -12, 10)
-    fill(cr, GOLD)
+    fill(cr, clasp)
 
 
 def perfume(cr):
@@ -378,21 +408,38 @@ def perfume(cr):
 
 
 def lollipop(cr):
-    cr.move_to(0, -48)
-    cr.line_to(0, 0)
-    stroke(cr, WHITE, 7)
-    cr.move_to(0, -48)
-    cr.line_to(0, 0)
-    stroke(cr, darker(GREY, 0.1), 1)
-    ellipse(cr, 0, 16, 32, 32)
-    fill_stroke(cr, RED, darker(RED, 0.35), 3)
-    cr.save()
-    for i in range(40):
-        a = i * 0.45
-        r = 1.0 + i * 0.75
-        cr.line_to(r * math.cos(a), 16 + r * math.sin(a))
+    """A swirl lollipop on a long stick, a ribbon bow tied under the sweet."""
+    cr.move_to(0, -46)
+    cr.line_to(0, -2)
+    stroke(cr, darker(GREY, 0.1), 8)
+    cr.move_to(0, -46)
+    cr.line_to(0, -2)
     stroke(cr, WHITE, 5)
+    ellipse(cr, 0, 22, 29, 29)
+    fill_stroke(cr, RED, darker(RED, 0.35), 3)
+    lollipop_swirl(cr, WHITE, 5)
+    lollipop_bow(cr, rgb("#4fc3f7"), darker(rgb("#4fc3f7"), 0.4))
+
+
+def lollipop_swirl(cr, colour, width):
+    cr.save()
+    cr.new_path()
+    for i in range(38):
+        a = i * 0.45
+        r = 1.0 + i * 0.68
+        cr.line_to(r * math.cos(a), 22 + r * math.sin(a))
+    stroke(cr, colour, width)
     cr.restore()
+
+
+def lollipop_bow(cr, colour, edge):
+    for dx in (-1, 1):
+        poly(cr, [(0, -14), (dx * 20, -4), (dx * 22, -24)])
+        fill_stroke(cr, colour, edge, 2)
+        poly(cr, [(dx * 2, -16), (dx * 12, -34), (dx * 5, -34)])
+        fill_stroke(cr, colour, edge, 1.5)
+    ellipse(cr, 0, -14, 4.5, 4.5)
+    fill_stroke(cr, lighter(colour, 0.3), edge, 1.5)
 
 
 HIDDEN = {
@@ -407,6 +454,20 @@ HIDDEN = {
 HIDDEN_SIZE = 72
 SLOT_SIZE = 68
 
+# The lines that let a grey silhouette tell its object from the balloons in the room: the
+# mirror's glass in its frame, the lollipop's swirl and bow, the shoe's opening, the bag's
+# flap and clasp; drawn light
+# on the grey shape.
+SILHOUETTE_GREY = (0.45, 0.45, 0.5, 0.85)
+SILHOUETTE_LINE = (0.86, 0.86, 0.9, 1.0)
+SILHOUETTE_DETAIL = {
+    3: lambda cr: mirror_glass(cr, SILHOUETTE_LINE, SILHOUETTE_GREY),
+    4: lambda cr: slipper_opening(cr, SILHOUETTE_LINE),
+    5: lambda cr: handbag_flap(cr, SILHOUETTE_LINE, SILHOUETTE_LINE),
+    7: lambda cr: (lollipop_swirl(cr, SILHOUETTE_LINE, 4),
+                   lollipop_bow(cr, SILHOUETTE_GREY, SILHOUETTE_LINE)),
+}
+
 
 def hidden_objects():
     out = []
@@ -414,12 +475,17 @@ def hidden_objects():
         out.append(boxed("HiddenObject_%d.png" % k, HIDDEN_SIZE, HIDDEN_SIZE, draw))
         colour = boxed("HiddenObject_Panel_%d.png" % k, SLOT_SIZE, SLOT_SIZE, draw, SLOT_SIZE / 108.0)
         out.append(colour)
-        # The silhouette is the coloured picture's own shape, filled grey.
+        # The silhouette is the coloured picture's own shape, filled grey, with its telling
+        # lines drawn light on it.
         shadow = Picture("HiddenObject_Panel_shadow_%d.png" % k, SLOT_SIZE, SLOT_SIZE)
         cr = shadow.pixels()
-        cr.set_source_rgba(0.45, 0.45, 0.5, 0.85)
+        cr.set_source_rgba(*SILHOUETTE_GREY)
         colour.surface.flush()
         cr.mask_surface(colour.surface, 0, 0)
+        if k in SILHOUETTE_DETAIL:
+            cr = shadow.local()
+            cr.scale(SLOT_SIZE / 108.0, SLOT_SIZE / 108.0)
+            SILHOUETTE_DETAIL[k](cr)
         out.append(shadow)
     return out
 

@@ -196,13 +196,20 @@ def panel_shape(cr, w, h, color, edge):
 def text_panels():
     p = Picture("Cleaning_Text_panel.png", 600, 110)
     panel_shape(p.pixels(), 600, 110, rgb("#fff8e8"), rgb("#e58bb0"))
-    # The well-done message stands 335 in from the panel's left edge and the panel's centre
-    # lies 132 right of the popup's edge: a picture twice 335 wide keeps the message at its
-    # centre, with the drawn banner small enough to stay on the popup.
+    # The well-done message stands 335 in from the panel's left edge, at the panel's centre:
+    # a ribbon drawn close around it, its ends folded back, keeps low on the stage in front
+    # of the girls' feet, clear of their faces.
     q = Picture("Decoration_Text_panel.png", 670, 110)
-    cr = q.pixels()
-    cr.translate(125, 12)
-    panel_shape(cr, 420, 86, rgb("#fff8e8"), rgb("#e58bb0"))
+    cr = q.local()
+    ribbon, fold, edge = rgb("#ff6f9c"), rgb("#d9437a"), rgb("#9b2c5c")
+    for side in (-1, 1):
+        x = side * 150
+        poly(cr, [(x, 14), (x + side * 44, 14), (x + side * 30, -8), (x + side * 44, -30), (x, -30)])
+        fill_stroke(cr, fold, edge, 2.5)
+    rrect(cr, -150, -25, 300, 50, 12)
+    fill_stroke(cr, ribbon, edge, 3)
+    rrect(cr, -140, -17, 280, 34, 9)
+    fill_stroke(cr, rgb("#fff8e8"), lighter(edge, 0.3), 1.5)
     return [p, q]
 
 
@@ -465,6 +472,76 @@ def buttons():
     return out
 
 
+def drawn_bounds(picture):
+    """The picture with the box (in its pixels) around everything drawn in it."""
+    surface = picture.surface
+    surface.flush()
+    w, h, stride = surface.get_width(), surface.get_height(), surface.get_stride()
+    data = surface.get_data()
+    rows = [y for y in range(h) if any(data[y * stride + x * 4 + 3] for x in range(w))]
+    cols = [x for x in range(w) if any(data[y * stride + x * 4 + 3] for y in rows)]
+    if not rows:
+        return picture, (0, 0, w, h)
+    return picture, (cols[0], rows[0], cols[-1] - cols[0] + 1, rows[-1] - rows[0] + 1)
+
+
+def wall_icon(cr, box):
+    """A wall: striped paper under its white moulding, with a picture hung on it; the floor
+    is only a strip at its foot."""
+    base, second, _ = room.WALLS[0]
+    h = box / 2.0
+    cr.save()
+    cr.rectangle(-h, -h, box, box)
+    fill(cr, base)
+    for i in range(-4, 5):
+        cr.rectangle(i * 12 - 3, -h, 6, box)
+        fill(cr, darker(second, 0.08))
+    cr.rectangle(-h, h - 9, box, 9)
+    fill(cr, WHITE)
+    cr.rectangle(-h, h - 11, box, 2.5)
+    fill(cr, darker(second, 0.25))
+    # A framed picture makes it read as a wall, not as cloth.
+    rrect(cr, -15, -4, 30, 24, 2)
+    fill_stroke(cr, rgb("#9ee0ff"), GOLD, 4)
+    poly(cr, [(-13, -2), (-3, 10), (5, 2), (9, 6), (13, -2)])
+    fill(cr, rgb("#7fd67a"))
+    cr.rectangle(-h, -h, box, 14)
+    fill(cr, room.FLOORS[0][0])
+    cr.rectangle(-h, -h + 14, box, 5)
+    fill_stroke(cr, WHITE, darker(second, 0.3), 1.5)
+    cr.restore()
+
+
+def floor_icon(cr, box):
+    """A wooden floor going back to the foot of a thin strip of wall."""
+    base, second, _ = room.FLOORS[0]
+    h = box / 2.0
+    top = h - 16
+    cr.save()
+    cr.rectangle(-h, top, box, 16)
+    fill(cr, room.WALLS[1][0])
+    cr.rectangle(-h, top, box, 4)
+    fill_stroke(cr, WHITE, darker(room.WALLS[1][1], 0.3), 1.5)
+    cr.rectangle(-h, -h, box, top + h)
+    fill(cr, base)
+    # Rows of planks, wider as they come nearer, their joints staggered as in the room.
+    y, row, i = top, 4.0, 0
+    while y > -h:
+        bottom = max(-h, y - row)
+        cr.move_to(-h, bottom)
+        cr.line_to(h, bottom)
+        stroke(cr, darker(second, 0.1), 1.5 + row / 12.0)
+        for x in range(-90 + (i * 37) % 62, 90, 62):
+            cr.move_to(x * (0.6 + row / 25.0), y)
+            cr.line_to(x * (0.6 + row / 25.0), bottom)
+            stroke(cr, darker(second, 0.1), 1.5)
+        y, row, i = bottom, row * 1.3, i + 1
+    vgradient(cr, top, -h, (0, 0, 0, 0.12), (0, 0, 0, 0.0))
+    cr.rectangle(-h, -h, box, top + h)
+    cr.fill()
+    cr.restore()
+
+
 def level_panels():
     out = []
     p = Picture("HiddenObject_Panel.png", 1000, 120)
@@ -474,19 +551,20 @@ def level_panels():
     p = Picture("Decoration_panel.png", 1020, 130)
     panel_shape(p.pixels(), 1020, 130, rgb("#f3ecff"), rgb("#8a63c9"))
     out.append(p)
-    # The nine decoration buttons show their piece.
+    # The nine decoration buttons show their piece: the wall and the floor drawn as a corner
+    # of the room with that piece in front, the others cut whole from their pictures.
     pieces = [
-        (room.wall(2), (560, 300, 300, 300)),
-        (room.castle(1), (0, 0, 380, 400)),
-        (room.floor(1), (300, 560, 200, 200)),
-        (room.bed(1), (0, 0, 520, 240)),
-        (room.carpet(1), (0, 0, 580, 150)),
-        (room.table(1), (0, 0, 220, 150)),
-        (room.slide(1), (0, 0, 170, 400)),
-        (room.curtain(1), (0, 0, 220, 370)),
-        (room.computer_table(1), (0, 0, 200, 230)),
+        wall_icon,
+        room_icon(*drawn_bounds(room.castle(1))),
+        floor_icon,
+        room_icon(*drawn_bounds(room.bed(1))),
+        room_icon(*drawn_bounds(room.carpet(1))),
+        room_icon(*drawn_bounds(room.table(1))),
+        room_icon(*drawn_bounds(room.slide(1))),
+        room_icon(*drawn_bounds(room.curtain(1))),
+        room_icon(*drawn_bounds(room.computer_table(1))),
     ]
-    for k, (pic, crop) in enumerate(pieces, start=1):
+    for k, icon in enumerate(pieces, start=1):
         b = Picture("Decoration_Panel_%d.png" % k, 100, 100)
         cr = b.local()
         rrect(cr, -46, -46, 92, 92, 18)
@@ -494,7 +572,7 @@ def level_panels():
         cr.save()
         rrect(cr, -42, -42, 84, 84, 14)
         cr.clip()
-        room_icon(pic, crop)(cr, 80)
+        icon(cr, 80)
         cr.restore()
         ellipse(cr, 34, 34, 12, 12)
         fill_stroke(cr, GOLD, darker(GOLD, 0.4), 2)
@@ -653,21 +731,7 @@ def screens():
                                  data.LANGUAGE_NAMES[language]))
 
     # Popups.
-    p = Picture("Complete_PopupBg.png", 700, 620)
-    cr = p.pixels()
-    rrect(cr, 6, 6, 688, 608, 48)
-    vgradient(cr, 0, 620, rgb("#fff4fa"), rgb("#ffd6ea"))
-    cr.fill_preserve()
-    stroke(cr, rgb("#e05a8a"), 8)
-    rrect(cr, 22, 22, 656, 576, 36)
-    cr.set_dash([14, 10])
-    stroke(cr, rgb("#f7a8c8"), 4)
-    cr.set_dash([])
-    cr = p.local()
-    for x, y in ((-310, 270), (310, 270), (-310, -270), (310, -270)):
-        star(cr, x, y, 26, 11)
-        fill_stroke(cr, GOLD, darker(GOLD, 0.4), 2)
-    out.append(p)
+    out.append(well_done_popup())
     p = Picture("PopUp_Box.png", 540, 640)
     cr = p.pixels()
     rrect(cr, 10, 10, 520, 620, 30)
@@ -719,6 +783,124 @@ def screens():
     cr.paint()
     out.append(p)
     return out
+
+# The well-done popup lies at the screen's centre with the three girls standing at its foot and
+# the level's button right of them (the level frame places them), so the picture is drawn in
+# screen coordinates: a stage runs along its foot for the girls to stand on, a pedestal holds
+# the button, and curtains, bunting and a rainbow fill the space over their heads. The
+# language chooser stretches the same picture behind its box of buttons.
+POPUP_W, POPUP_H = 740, 768
+POPUP_LEFT, POPUP_RIGHT, POPUP_TOP = 512 - 362, 512 + 362, 744
+BUTTON_SPOT = (835, 150)  # where the levels put their button (84 across)
+
+
+def well_done_popup():
+    p = Picture("Complete_PopupBg.png", POPUP_W, POPUP_H, bleed="b")
+    cr = p.design(512, 384)
+    left, right, top = POPUP_LEFT, POPUP_RIGHT, POPUP_TOP
+    # The frame, open at the foot where the stage runs out of the screen.
+    rrect(cr, left, -60, right - left, top + 60, 48)
+    vgradient(cr, top, 0, rgb("#fff4fa"), rgb("#ffd6ea"))
+    cr.fill_preserve()
+    stroke(cr, rgb("#e05a8a"), 8)
+    rrect(cr, left + 16, -60, right - left - 32, top + 44, 36)
+    cr.set_dash([14, 10])
+    stroke(cr, rgb("#f7a8c8"), 4)
+    cr.set_dash([])
+    cr.save()
+    rrect(cr, left + 4, -60, right - left - 8, top + 56, 44)
+    cr.clip()
+    # A rainbow over the girls' heads.
+    for i, c in enumerate(("#ff9aa2", "#ffc48a", "#fff09a", "#b5eaa0", "#a0d8f0", "#c9b0f0")):
+        cr.arc(512, 300, 300 - i * 16, 0, math.pi)
+        stroke(cr, rgb(c, 0.75), 16)
+    for cx in (512 - 260, 512 + 260):
+        for dx, dy, rr in ((-34, 0, 26), (0, 12, 34), (34, 0, 26), (0, -8, 30)):
+            ellipse(cr, cx + dx, 300 + dy, rr, rr * 0.8)
+            fill(cr, WHITE)
+    # Twinkles and hearts in the sky around it.
+    r = Rand(27)
+    for i in range(22):
+        x, y = r.uniform(left + 40, right - 40), r.uniform(420, 640)
+        if abs(x - 512) < 80 and y > 560:
+            continue
+        if i % 3:
+            star(cr, x, y, r.uniform(7, 13), 3.5, rot=r.uniform(0, 1))
+            fill(cr, rgb("#ffd23f", 0.9) if i % 2 else rgb("#ffffff", 0.95))
+        else:
+            heart(cr, x, y, r.uniform(7, 10))
+            fill(cr, rgb("#ff8fb8", 0.85))
+    # The stage: boards going back from the screen's foot, a lip at the front.
+    poly(cr, [(left, 0), (right, 0), (right - 60, 104), (left + 60, 104)])
+    fill_stroke(cr, rgb("#f4b8d2"), rgb("#c86a98"), 3)
+    for i in range(1, 12):
+        t = i / 12.0
+        xf, xb = left + (right - left) * t, left + 60 + (right - left - 120) * t
+        cr.move_to(xf, 0)
+        cr.line_to(xb, 104)
+        stroke(cr, rgb("#e59abd"), 2)
+    for y in (36, 74):
+        inset = 60 * y / 104.0
+        cr.move_to(left + inset, y)
+        cr.line_to(right - inset, y)
+        stroke(cr, rgb("#e59abd"), 1.5)
+    cr.rectangle(left, 0, right - left, 10)
+    fill(cr, rgb("#d97aa6"))
+    # Curtains drawn back to the sides, tied up high so that the stage stays clear.
+    for side in (-1, 1):
+        edge_x = left if side < 0 else right
+        inner = edge_x - side * 120
+        cr.move_to(edge_x, top)
+        cr.line_to(inner, top)
+        cr.curve_to(inner - side * 10, 560, edge_x - side * 40, 470, edge_x - side * 36, 400)
+        cr.curve_to(edge_x - side * 46, 340, edge_x - side * 30, 280, edge_x - side * 16, 230)
+        cr.line_to(edge_x, 230)
+        cr.close_path()
+        fill_stroke(cr, rgb("#e8548a"), darker(rgb("#e8548a"), 0.35), 3)
+        for k in range(1, 4):
+            cr.move_to(edge_x - side * 28 * k, top - 10)
+            cr.curve_to(edge_x - side * 30 * k, 560, edge_x - side * 10 * k, 470, edge_x - side * 12 * k, 400)
+            stroke(cr, darker(rgb("#e8548a"), 0.2), 2)
+        ellipse(cr, edge_x - side * 38, 400, 16, 9)
+        fill_stroke(cr, GOLD, darker(GOLD, 0.4), 2)
+    # The valance along the top, and bunting under it.
+    cr.rectangle(left, top - 40, right - left, 60)
+    fill(cr, rgb("#d9437a"))
+    for i in range(13):
+        x = left + (i + 0.5) * (right - left) / 13.0
+        cr.arc(x, top - 40, (right - left) / 26.0, math.pi, 2 * math.pi)
+        fill(cr, rgb("#d9437a"))
+    flags = ["#ff5e8e", "#ffd23f", "#5cc96a", "#3da5ff", "#b06cf0"]
+    cr.move_to(left + 120, top - 70)
+    cr.curve_to(400, top - 130, 624, top - 130, right - 120, top - 70)
+    stroke(cr, rgb("#9b2c5c"), 2)
+    for i in range(11):
+        t = (i + 0.5) / 11.0
+        x = left + 120 + (right - left - 240) * t
+        y = top - 70 - 45 * math.sin(math.pi * t)
+        poly(cr, [(x - 14, y + 2), (x + 14, y + 2), (x, y - 26)])
+        fill_stroke(cr, rgb(flags[i % len(flags)]), WHITE, 1.5)
+    # The button's own place: a round pedestal on the stage, under where it stands.
+    bx, by = BUTTON_SPOT
+    cr.rectangle(bx - 38, by - 86, 76, 44)
+    fill(cr, rgb("#b48fe8"))
+    ellipse(cr, bx, by - 86, 38, 10)
+    fill(cr, rgb("#9a72d6"))
+    ellipse(cr, bx, by - 42, 38, 10)
+    fill_stroke(cr, rgb("#d9c6ff"), rgb("#7d5ad0"), 2.5)
+    cr.move_to(bx - 38, by - 86)
+    cr.line_to(bx - 38, by - 42)
+    cr.move_to(bx + 38, by - 86)
+    cr.line_to(bx + 38, by - 42)
+    stroke(cr, rgb("#7d5ad0"), 2.5)
+    star(cr, bx, by - 66, 9, 4)
+    fill(cr, GOLD)
+    cr.restore()
+    # Two stars at the top corners, clear of everything placed on the popup.
+    for x in (left + 34, right - 34):
+        star(cr, x, top - 34 - 40, 20, 9)
+        fill_stroke(cr, GOLD, darker(GOLD, 0.4), 2)
+    return p
 
 
 def particle_textures():

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/audio/PeakLimiter.h"
 #include "engine/audio/SoundFile.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -35,6 +36,8 @@ struct MixerAudioPlayer::Impl {
     uint64_t startCount = 0;
     SoundFaultLog faults;
     bool reportedFull = false;
+    std::unique_ptr<PeakLimiter> limiter;  // on the mixed output; null if it is not float
+    int outputChannels = 2;
 
     unsigned maxGeneration() const { return (UINT_MAX - 1) / static_cast<unsigned>(channels.size()); }
     unsigned idFor(int ch) const {
@@ -113,7 +116,9 @@ std::unique_ptr<MixerAudioPlayer> MixerAudioPlayer::open(int channels, std::vect
     // WAV is built in; MP3 needs its decoder, which is loaded here.
     if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0)
         warn(false, std::string("MP3 decoding is not available (") + Mix_GetError() + ")");
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    // The mixer adds float samples without clamping them, so the limiter on its output sees
+    // the true sum of many sounds and brings it under full scale before the device's format.
+    if (Mix_OpenAudio(44100, AUDIO_F32SYS, 2, 1024) != 0) {
         warn(true, std::string("the audio device does not open (") + Mix_GetError() + ")");
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -124,6 +129,21 @@ std::unique_ptr<MixerAudioPlayer> MixerAudioPlayer::open(int channels, std::vect
     impl->channels.resize(static_cast<size_t>(count > 0 ? count : 1));
     Mix_VolumeMusic(MIX_MAX_VOLUME);
     for (int ch = 0; ch < static_cast<int>(impl->channels.size()); ++ch) impl->applyVolume(ch);
+    int rate = 0, outChannels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&rate, &format, &outChannels) && format == AUDIO_F32SYS) {
+        impl->limiter = std::make_unique<PeakLimiter>(rate);
+        impl->outputChannels = outChannels;
+        Mix_SetPostMix(
+            [](void* user, Uint8* stream, int bytes) {
+                auto* self = static_cast<Impl*>(user);
+                size_t frames = static_cast<size_t>(bytes) / sizeof(float) / static_cast<size_t>(self->outputChannels);
+                self->limiter->process(reinterpret_cast<float*>(stream), frames, self->outputChannels);
+            },
+            impl.get());
+    } else {
+        warn(false, "the mixer's output is not float; loud moments may clip");
+    }
     return std::unique_ptr<MixerAudioPlayer>(new MixerAudioPlayer(std::move(impl)));
 }
 
@@ -134,6 +154,7 @@ MixerAudioPlayer::MixerAudioPlayer(std::unique_ptr<Impl> impl) : _impl(std::move
 MixerAudioPlayer::~MixerAudioPlayer() {
     // Nothing may play from a chunk that is freed.
     Mix_HaltChannel(-1);
+    Mix_SetPostMix(nullptr, nullptr);
     _impl->freeMusic();
     for (auto& [path, chunk] : _impl->chunks)
         if (chunk) Mix_FreeChunk(chunk);
@@ -251,6 +272,15 @@ int MixerAudioPlayer::effectMixerVolume(unsigned id) const {
 }
 
 int MixerAudioPlayer::musicMixerVolume() const { return Mix_VolumeMusic(-1); }
+
+MixerAudioPlayer::Output MixerAudioPlayer::output() const {
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (!Mix_QuerySpec(&rate, &format, &channels)) return {};
+    return {rate, channels, format == AUDIO_F32SYS};
+}
+
+uint64_t MixerAudioPlayer::limitedFrameCount() const { return _impl->limiter ? _impl->limiter->limitedFrames() : 0; }
 
 size_t MixerAudioPlayer::cachedEffectCount() const {
     size_t n = 0;

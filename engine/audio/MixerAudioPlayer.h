@@ -6,7 +6,8 @@
 // never touches the sound that plays there now. When every channel is busy the oldest
 // unlooped effect makes room. Decoded effects stay cached for the player's life.
 // Pitch is not supported by the mixer and is ignored; pan uses stereo panning; gain
-// multiplies the effects volume.
+// multiplies the effects volume. A peak limiter on the mixed output keeps any number of
+// sounds at once under full scale (PeakLimiter.h).
 //
 // Lifetime: open() starts SDL's audio and opens the device (from any one thread, while
 // no other thread starts or ends SDL); the destructor stops every sound and closes it
@@ -66,6 +67,15 @@ public:
     // The mixer's music level, 0..128.
     int musicMixerVolume() const;
     size_t cachedEffectCount() const;
+    // Output frames the limiter has turned down since the device opened.
+    uint64_t limitedFrameCount() const;
+    // What the device is fed: samples a second, channels, and float or 16-bit samples.
+    struct Output {
+        int rate = 0;
+        int channels = 0;
+        bool isFloat = false;
+    };
+    Output output() const;
 
 private:
     struct Impl;

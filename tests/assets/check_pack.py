@@ -11,10 +11,12 @@ The other checks, one per --check: no picture's drawing runs into its canvas edg
 manifest says it bleeds there (edges); every text of the strings table can be drawn from the
 pack's own fonts, and every packed Noto face has its licence (glyphs); every voice is heard,
 at the pack's loudness, for as long as its words need, saying its file name's words with the
-name's typing errors corrected, and the music stays under the voices (voices); the dirt the
-cleaning level erases is opaque but for its antialiased rim (dirt); every other language of
-the chooser has every voice file of the English set, each decoding, heard and not clipped, and
-each language's set as loud as the English set within 1 LU (languages).
+name's typing errors corrected, every class of effect at its loudness at least 3 LU under the
+voices, and the music under them too (voices); the dirt the cleaning level erases is opaque
+but for its antialiased rim (dirt); every other language of the chooser has every voice file
+of the English set, each decoding, heard and not clipped, and each language's set as loud as
+the English set within 1 LU (languages); every button and slot picture shows a drawing, not
+an empty tile (buttons).
 """
 import argparse
 import json
@@ -30,7 +32,7 @@ import cairo
 
 # The generator's loudness measure (a sibling of this folder's parent: assets/gen).
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets"))
-from gen import loudness  # noqa: E402
+from gen import loudness, sounds  # noqa: E402
 
 EXTENSIONS = (".png", ".mp3", ".plist", ".json", ".atlas", ".ttf")
 
@@ -352,6 +354,14 @@ def check_voices(pack, sox="sox"):
         if not low <= seconds <= high:
             problems.append("%s: lasts %.2f s; %d words need %.2f to %.2f s"
                             % (name, seconds, n, low, high))
+    # Each class of effect at its own loudness, and every effect clearly under the voices, so
+    # that a praise is heard over the tap and sparkle that come with it.
+    for cls, (target, names) in sorted(sounds.EFFECT_CLASSES.items()):
+        for name in names:
+            level = loudness.lufs(sox, os.path.join(pack, name))
+            if level > VOICE_LUFS - 3.0 or abs(level - target) > 2.0:
+                problems.append("%s: %.1f LUFS; a %s sound stands at %.0f, at least 3 LU under the "
+                                "voices (%.0f)" % (name, level, cls, target, VOICE_LUFS))
     for name in MUSIC:
         level = loudness.lufs(sox, os.path.join(pack, name))
         if level > VOICE_LUFS - 4.0:
@@ -462,9 +472,77 @@ def check_dirt(pack):
                             "eraser would leave them faintly there" % (name, n))
     return problems
 
+# ---------------------------------------------------------------- buttons show something
+
+# The pictures a child reads as buttons or slots. A tile (a button on a plain ground) needs a
+# drawing over a share of its middle that differs from the ground; a shape (a silhouette, a
+# slot's coloured object) needs that share of its middle covered at all.
+BUTTONS = {
+    "tile": ["Decoration_Panel_%d.png", "Language_%d.png", "Cleaning_Hint_Hand.png",
+             "Cleaning_Hint_Broom.png", "Cleaning_Hint_Spray.png", "Cleaning_Hint_wiper.png",
+             "Cleaning_Hint_dusting.png", "Cleaning_Text_hand.png", "Cleaning_Text_rubbish.png",
+             "Cleaning_Text_Dustbin.png", "Cleaning_Text_Broom.png", "Cleaning_Text_spray.png",
+             "Cleaning_Text_wiper.png", "Cleaning_Text_dusting.png", "Cleaning_Text_pop_hand.png",
+             "Cleaning_Text_carpet.png", "Cleaning_Text_window-dust.png",
+             "Cleaning_Text_window-spray.png", "Cleaning_Text_spider_web.png",
+             "Cleaning_Text_Baloon.png", "setting_menu.png", "setting_next.png",
+             "setting_replay.png", "setting_sound_on.png", "setting_sound_of.png",
+             "MS_vocal-on.png", "MS_vocal-off.png", "MS_share.png", "MS_setting.png", "MS_play.png",
+             "PopUp_Close.png", "EP_NO.png", "EP_YES.png"],
+    "shape": ["HiddenObject_Panel_%d.png", "HiddenObject_Panel_shadow_%d.png"],
+}
+# The least share of the middle (the picture less 15 % on each side) that must be drawn.
+DRAWN_AT_LEAST = {"tile": 0.10, "shape": 0.20}
+
+
+def drawn_share(path, kind):
+    """The share of the picture's middle that shows a drawing: for a tile, opaque pixels of
+    another colour than the tile's own (its commonest colour there); for a shape, opaque
+    pixels."""
+    surface = cairo.ImageSurface.create_from_png(path)
+    w, h, stride = surface.get_width(), surface.get_height(), surface.get_stride()
+    data = surface.get_data()
+    colours = {}
+    pixels = []
+    for y in range(int(h * 0.15), int(h * 0.85)):
+        for x in range(int(w * 0.15), int(w * 0.85)):
+            i = y * stride + x * 4
+            a = data[i + 3]
+            if a < 128:
+                pixels.append(None)
+                continue
+            # Straight colour, in steps of 16: antialiasing and gradients stay one colour.
+            c = tuple(data[i + k] * 255 // a // 16 for k in (2, 1, 0))
+            colours[c] = colours.get(c, 0) + 1
+            pixels.append(c)
+    if not pixels:
+        return 0.0
+    if kind == "shape":
+        return sum(c is not None for c in pixels) / len(pixels)
+    ground = max(colours, key=colours.get) if colours else None
+    return sum(c is not None and max(abs(c[k] - ground[k]) for k in range(3)) > 2
+               for c in pixels) / len(pixels)
+
+
+def check_buttons(pack):
+    files = set(os.listdir(pack))
+    problems = []
+    for kind, names in sorted(BUTTONS.items()):
+        for pattern in names:
+            for name in expand(pattern, files)[0]:
+                if name not in files:
+                    problems.append("%s is not in the pack" % name)
+                    continue
+                share = drawn_share(os.path.join(pack, name), kind)
+                if share < DRAWN_AT_LEAST[kind]:
+                    problems.append("%s: only %.0f %% of its middle is drawn (at least %.0f %%); "
+                                    "a child cannot tell what it stands for"
+                                    % (name, 100 * share, 100 * DRAWN_AT_LEAST[kind]))
+    return problems
+
 
 CHECKS = {"edges": check_edges, "glyphs": check_glyphs, "voices": check_voices, "dirt": check_dirt,
-          "languages": check_languages}
+          "languages": check_languages, "buttons": check_buttons}
 
 
 def check(pack, sources):
@@ -514,6 +592,25 @@ def self_test(pack):
             if bool(half_transparent(os.path.join(tmp, name))) != should_fail:
                 failures.append("dirt check %s %s" % ("missed" if should_fail else
                                                       "wrongly reported", name))
+    # The button check sees an empty tile and a bare outline, and lets a drawn tile be.
+    with tempfile.TemporaryDirectory() as tmp:
+        for name, kind, icon, should_fail in (("empty.png", "tile", None, True),
+                                              ("icon.png", "tile", 14, False),
+                                              ("ring.png", "shape", None, True)):
+            surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, 40, 40)
+            cr = cairo.Context(surface)
+            cr.rectangle(2, 2, 36, 36)
+            cr.set_source_rgb(1, 1, 1) if kind == "tile" else cr.set_source_rgb(0.5, 0.5, 0.5)
+            cr.fill() if kind == "tile" else cr.stroke()
+            if icon:
+                cr.arc(20, 20, icon / 2.0 + 4, 0, 6.3)
+                cr.set_source_rgb(0.9, 0.2, 0.4)
+                cr.fill()
+            surface.write_to_png(os.path.join(tmp, name))
+            share = drawn_share(os.path.join(tmp, name), kind)
+            if (share < DRAWN_AT_LEAST[kind]) != should_fail:
+                failures.append("button check %s %s (%.2f drawn)" % (
+                    "missed" if should_fail else "wrongly reported", name, share))
     for code, should_fail in cases:
         with tempfile.TemporaryDirectory() as tmp:
             with open(os.path.join(tmp, "Scene.cpp"), "w") as f:

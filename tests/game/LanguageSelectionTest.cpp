@@ -104,7 +104,7 @@ struct LayoutCase {
 struct Expect {
     Vec2 panelScale;
     float boxRotation, boxScaleY;
-    Vec2 boxPosition; // in the panel item
+    float boxRaise; // above the panel picture's centre
     Vec2 closeScale, closeAt;
     Vec2 itemScale;
     Vec2 item0At, item10At;
@@ -115,18 +115,17 @@ TEST_F(LanguageSelectionTest, LayoutsByWindowAndTallScreenFlag) {
         LayoutCase in;
         Expect out;
     };
-    // The panel picture is 700 x 620.
     const Case cases[] = {
         // Landscape 1024 x 768, the window every device has after launch.
-        {{{1024, 768}, true}, {{1.3f, 1}, 90, 0.85f, {350, 310}, {1, 1.2f}, {880, 691}, {0.6f, 0.72f}, {269, 594}, {605, 201}}},
-        {{{1024, 768}, false}, {{1.2f, 1}, 90, 1, {350, 310}, {1, 1}, {880, 691}, {0.6f, 0.6f}, {269, 594}, {605, 201}}},
-        {{{2048, 1536}, true}, {{2.6f, 2}, 90, 0.85f, {350, 310}, {2, 2.4f}, {1760, 1382}, {1.2f, 1.44f}, {538, 1188}, {1210, 402}}},
+        {{{1024, 768}, true}, {{1.3f, 1}, 90, 0.85f, 0, {1, 1.2f}, {880, 691}, {0.6f, 0.72f}, {269, 594}, {605, 201}}},
+        {{{1024, 768}, false}, {{1.2f, 1}, 90, 1, 0, {1, 1}, {880, 691}, {0.6f, 0.6f}, {269, 594}, {605, 201}}},
+        {{{2048, 1536}, true}, {{2.6f, 2}, 90, 0.85f, 0, {2, 2.4f}, {1760, 1382}, {1.2f, 1.44f}, {538, 1188}, {1210, 402}}},
         // Portrait: the tall-screen flag raises the box and every button by 44.
-        {{{768, 1024}, false}, {{1, 1}, 0, 1, {350, 310}, {1, 1}, {675, 850}, {0.6f, 0.6f}, {180, 740}, {380, 240}}},
-        {{{768, 1024}, true}, {{1, 1}, 0, 1, {350, 354}, {1, 1}, {675, 894}, {0.6f, 0.6f}, {180, 784}, {380, 284}}},
-        {{{1536, 2048}, true}, {{2, 2}, 0, 1, {350, 354}, {2, 2}, {1350, 1744}, {1.2f, 1.2f}, {360, 1524}, {760, 524}}},
+        {{{768, 1024}, false}, {{1, 1}, 0, 1, 0, {1, 1}, {675, 850}, {0.6f, 0.6f}, {180, 740}, {380, 240}}},
+        {{{768, 1024}, true}, {{1, 1}, 0, 1, 44, {1, 1}, {675, 894}, {0.6f, 0.6f}, {180, 784}, {380, 284}}},
+        {{{1536, 2048}, true}, {{2, 2}, 0, 1, 44, {2, 2}, {1350, 1744}, {1.2f, 1.2f}, {360, 1524}, {760, 524}}},
         // A square window counts as portrait.
-        {{{1000, 1000}, false}, {{1000.f / 768, 1000.f / 1024}, 0, 1, {350, 310}, {1.139323f, 1.139323f},
+        {{{1000, 1000}, false}, {{1000.f / 768, 1000.f / 1024}, 0, 1, 0, {1.139323f, 1.139323f},
                                  {878.90625f, 830.078125f}, {0.683594f, 0.683594f}, {234.375f, 722.65625f},
                                  {494.791667f, 234.375f}}},
     };
@@ -150,7 +149,8 @@ TEST_F(LanguageSelectionTest, LayoutsByWindowAndTallScreenFlag) {
         ASSERT_NE(box, nullptr);
         EXPECT_FLOAT_EQ(box->getRotation(), e.boxRotation);
         EXPECT_FLOAT_EQ(box->getScaleY(), e.boxScaleY);
-        EXPECT_EQ(box->getPosition(), e.boxPosition);
+        const Size panelSize = panel->getContentSize();
+        EXPECT_EQ(box->getPosition(), Vec2(panelSize.width / 2, panelSize.height / 2 + e.boxRaise));
 
         MenuItemImage* close = popup->getCloseItem();
         EXPECT_NEAR(close->getScaleX(), e.closeScale.x, 1e-5);

@@ -10,7 +10,8 @@ namespace {
 WebAudioPlayer* g_player = nullptr;
 }
 
-// The page's side: one audio context, a gain for the music and one for the effects.
+// The page's side: one audio context, a gain for the music and one for the effects, both
+// through a limiter, so that many sounds at once never reach full scale.
 // Module.brisellaAudio.decoded and .failed list the files by name, for the page's tests.
 EM_JS(void, web_audio_init, (), {
     var A = Module.brisellaAudio;
@@ -20,10 +21,19 @@ EM_JS(void, web_audio_init, (), {
         var ctx = Module.brisellaAudioContext || new Ctx();
         A = Module.brisellaAudio = {ctx: ctx, files: {}, decoded: [], failed: [], effects: {}, music: null,
                                     away: false, wasRunning: false};
+        // A hard knee at -1 dBFS with a high ratio and a quick attack acts only on the rare
+        // peaks of stacked effects; the music alone stays far under it and is never pumped.
+        A.limiter = ctx.createDynamicsCompressor();
+        A.limiter.threshold.value = -1;
+        A.limiter.knee.value = 0;
+        A.limiter.ratio.value = 20;
+        A.limiter.attack.value = 0.001;
+        A.limiter.release.value = 0.2;
+        A.limiter.connect(ctx.destination);
         A.musicGain = ctx.createGain();
-        A.musicGain.connect(ctx.destination);
+        A.musicGain.connect(A.limiter);
         A.effectsGain = ctx.createGain();
-        A.effectsGain.connect(ctx.destination);
+        A.effectsGain.connect(A.limiter);
         var resume = function() { if (ctx.state !== "running" && !A.away) ctx.resume(); };
         ["pointerdown", "touchstart", "touchend", "mousedown", "keydown"].forEach(function(t) {
             window.addEventListener(t, resume, true);
