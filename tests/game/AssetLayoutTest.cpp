@@ -32,14 +32,12 @@ protected:
     nlohmann::json manifest;
 };
 
-// Together they fill the screen: the wall from the top down to the back wall's foot (203
-// units up), its foot from 206 down past the left wall's foot (110 at the left edge), the
-// floor from the bottom up past the back wall's foot.
+// The floor and the wall are full-screen pictures in every look, and one picture each.
 TEST_F(AssetLayoutTest, TheFloorAndTheWallFillTheScreenInEveryLook) {
     for (int v = 1; v <= 6; ++v) {
-        EXPECT_EQ(size(getFormatedString("Decoration_floor_%d.png", v)), Size(1024, 208));
-        EXPECT_EQ(size(getFormatedString("Decoration_wall_%d.png", v)), Size(1024, 565));
-        EXPECT_EQ(size(getFormatedString("Decoration_wall_foot_%d.png", v)), Size(1024, 98));
+        EXPECT_EQ(size(getFormatedString("Decoration_floor_%d.png", v)), Size(1024, 768));
+        EXPECT_EQ(size(getFormatedString("Decoration_wall_%d.png", v)), Size(1024, 768));
+        EXPECT_FALSE(manifest["pictures"].contains(getFormatedString("Decoration_wall_foot_%d.png", v)));
     }
 }
 
