@@ -174,7 +174,8 @@ constexpr float kSmallestHolePixels = 128.f * 128.f;
 } // namespace
 
 // Only the part of the picture that can change a pixel. A picture shown texel for pixel on
-// whole pixels of the view is drawn as the box around its drawn texels, and when a large part of it on
+// whole pixels of the view (or so along one axis, cut only along that one) is drawn as the
+// box around its drawn texels, and when a large part of it on
 // the target is opaque (drawn without blending) or a clear hole (not drawn), as the frame of
 // quads around that: each part samples exactly the texels the whole quad did. Any other
 // picture, and any drawn into a render texture (whose pixels the driver fills by its general
@@ -224,15 +225,26 @@ void Sprite::drawByCoverage(Renderer* renderer, const AffineTransform& world, co
     const Box clear = shown.meet(boxOf(cover.clear));
     if (!clear.empty() && onTarget.meet(clear) == onTarget) return; // a clear hole holds all that shows
 
-    // Texel for pixel, on whole pixels of the target.
+    // Texel for pixel on whole pixels of the target, axis by axis: parts are cut only along
+    // such an axis, and span the whole picture along the other.
     const Vec2 perPoint = renderer->targetPixelsPerPoint();
-    const float sx = world.a * kx * perPoint.x, sy = world.d * ky * perPoint.y;
-    const float ox = world.tx * perPoint.x, oy = world.ty * perPoint.y;
-    const bool texelForPixel = std::abs(sx) == 1.f && std::abs(sy) == 1.f && ox == std::floor(ox) &&
-                               oy == std::floor(oy) && rect.x0 == std::floor(rect.x0) &&
-                               rect.y0 == std::floor(rect.y0) && rect.x1 == std::floor(rect.x1) &&
-                               rect.y1 == std::floor(rect.y1);
-    if (!texelForPixel || renderer->isInRenderTarget()) return whole();
+    auto onGrid = [](float v) { return v == std::floor(v); };
+    const bool exactX = std::abs(world.a * kx * perPoint.x) == 1.f && onGrid(world.tx * perPoint.x) &&
+                        onGrid(rect.x0) && onGrid(rect.x1);
+    const bool exactY = std::abs(world.d * ky * perPoint.y) == 1.f && onGrid(world.ty * perPoint.y) &&
+                        onGrid(rect.y0) && onGrid(rect.y1);
+    if ((!exactX && !exactY) || renderer->isInRenderTarget()) return whole();
+    auto spanned = [&](Box b) {
+        if (!exactX) b.x0 = rect.x0, b.x1 = rect.x1;
+        if (!exactY) b.y0 = rect.y0, b.y1 = rect.y1;
+        return b;
+    };
+    // A hole that does not reach across the picture along an axis that cannot be cut is none.
+    auto across = [&](const Box& hole) {
+        const bool ok = (exactX || (hole.x0 <= rect.x0 && hole.x1 >= rect.x1)) &&
+                        (exactY || (hole.y0 <= rect.y0 && hole.y1 >= rect.y1));
+        return ok ? spanned(hole) : Box{0, 0, 0, 0};
+    };
 
     const float tw = float(_texture->getPixelsWide()), th = float(_texture->getPixelsHigh());
     auto part = [&](const Box& b, bool opaque) {
@@ -246,19 +258,21 @@ void Sprite::drawByCoverage(Renderer* renderer, const AffineTransform& world, co
     // The hole to cut out, the one that saves more on the target.
     const bool opaqueColour =
         c.a == 255 && (_blend == BlendFunc::ALPHA_PREMULTIPLIED || _blend == BlendFunc::ALPHA_NON_PREMULTIPLIED);
-    const Box opaque = opaqueColour ? shown.meet(boxOf(cover.opaque)) : Box{0, 0, 0, 0};
-    const float opaqueGain = opaque.meet(onTarget).area(), clearGain = clear.meet(onTarget).area();
+    const Box drawn = spanned(shown);
+    const Box opaque = opaqueColour ? across(drawn.meet(boxOf(cover.opaque))) : Box{0, 0, 0, 0};
+    const Box hollow = across(drawn.meet(boxOf(cover.clear)));
+    const float opaqueGain = opaque.meet(onTarget).area(), clearGain = hollow.meet(onTarget).area();
     Box hole{0, 0, 0, 0};
     bool holeOpaque = false;
-    if (clearGain >= opaqueGain && clearGain >= kSmallestHolePixels) hole = clear;
+    if (clearGain >= opaqueGain && clearGain >= kSmallestHolePixels) hole = hollow;
     else if (opaqueGain >= kSmallestHolePixels) hole = opaque, holeOpaque = true;
-    if (hole.empty()) return shown == rect ? whole() : part(shown, false);
+    if (hole.empty()) return drawn == rect ? whole() : part(drawn, false);
     // The frame around the hole: the rows above and below it whole, the columns beside it.
-    part({shown.x0, shown.y0, shown.x1, hole.y0}, false);
-    part({shown.x0, hole.y0, hole.x0, hole.y1}, false);
+    part({drawn.x0, drawn.y0, drawn.x1, hole.y0}, false);
+    part({drawn.x0, hole.y0, hole.x0, hole.y1}, false);
     if (holeOpaque) part(hole, true);
-    part({hole.x1, hole.y0, shown.x1, hole.y1}, false);
-    part({shown.x0, hole.y1, shown.x1, shown.y1}, false);
+    part({hole.x1, hole.y0, drawn.x1, hole.y1}, false);
+    part({drawn.x0, hole.y1, drawn.x1, drawn.y1}, false);
 }
 
 } // namespace engine

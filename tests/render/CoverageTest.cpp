@@ -113,6 +113,30 @@ TEST_F(CoverageDraw, APictureTexelForPixelDrawsItsPartsWithTheWholePicturesPixel
     EXPECT_EQ(drawOverBlue(off).first, 4u);
 }
 
+// Shown texel for pixel only upwards (widened 1.5 times, as a wide screen does the room's
+// backgrounds): the picture is cut only into whole rows, its opaque rows unblended.
+TEST_F(CoverageDraw, APictureWidenedIsCutOnlyIntoWholeRows) {
+    GL_TEST_START(Size(256, 256));
+    Image img = picture(128, 256, 0, 0, 128, 160, kRed);
+    for (int y = 160; y < 220; ++y)
+        for (int x = 0; x < 128; ++x) img.setPixel(x, y, kHalfGreen);
+    ASSERT_TRUE(img.saveToPath(tempDir() + "rows.png", true));
+    Sprite* sprite = Sprite::create("rows.png");
+    ASSERT_TRUE(sprite);
+    sprite->setPosition(128, 128);
+    sprite->setScaleX(1.5f);
+    auto [vertices, frame] = drawOverBlue(sprite);
+    ASSERT_TRUE(frame);
+    // The opaque rows and the blended ones below them, each the picture's whole width; the
+    // clear rows at the bottom not at all.
+    EXPECT_EQ(vertices, 8u);
+    EXPECT_TRUE(near(at(*frame, 128, 200), kRed, 1));
+    EXPECT_TRUE(near(at(*frame, 40, 160), kRed, 1));
+    EXPECT_TRUE(near(at(*frame, 128, 60), Pixel{0, 128, 127, 255}, 1));
+    EXPECT_TRUE(near(at(*frame, 128, 20), kBlue, 0));
+    EXPECT_TRUE(near(at(*frame, 20, 200), kBlue, 0));
+}
+
 // A picture with a large clear centre, scaled up until the hole holds the whole target:
 // nothing is queued and nothing changes. Scaled less, it is drawn.
 TEST_F(CoverageDraw, AClearHoleThatHoldsTheTargetDrawsNothing) {
