@@ -14,14 +14,14 @@ namespace engine {
 
 namespace {
 
-// The largest rectangle of texels that pass, by the bars of a histogram a row at a time:
-// heights[x] is how many rows up to this one pass at column x.
+// The largest rectangle of cells that pass, by the bars of a histogram a row of cells at a
+// time: heights[x] is how many rows up to this one pass at column x.
 class LargestRect {
 public:
     explicit LargestRect(int w) : _heights(size_t(w), 0), _stack(size_t(w) + 1) {}
-    void row(int y, const uint32_t* texels, bool (*passes)(uint32_t)) {
+    template <class Passes> void row(int y, const uint32_t* cells, Passes passes) {
         const int w = int(_heights.size());
-        for (int x = 0; x < w; ++x) _heights[size_t(x)] = passes(texels[x]) ? _heights[size_t(x)] + 1 : 0;
+        for (int x = 0; x < w; ++x) _heights[size_t(x)] = passes(cells[x]) ? _heights[size_t(x)] + 1 : 0;
         int top = 0;
         for (int x = 0; x <= w; ++x) {
             const int h = x < w ? _heights[size_t(x)] : 0;
@@ -45,22 +45,22 @@ private:
     std::vector<Bar> _stack;
 };
 
-bool opaqueTexel(uint32_t t) { return (t & 0xff000000u) == 0xff000000u; } // RGBA bytes, little-endian
-bool clearTexel(uint32_t t) { return t == 0; }
-
 // Below this many texels a picture is drawn whole: splitting it would cost more draws than
 // the pixels it saves.
 constexpr long long kSmallestSplit = 128 * 128;
+// The opaque and clear rectangles are found on cells of kCell x kCell texels (a cell passes
+// when all its texels do): a sixteenth of the work, a few texels less at each edge.
+constexpr int kCell = 4;
 
 // One pass over the picture: whether it is all opaque, its drawn box and, for pictures big
 // enough to split, its largest opaque and clear rectangles, each moved a texel inwards
 // wherever it does not meet the picture's edge (clamped sampling repeats the edge there).
 TexelCoverage coverageOf(const Image& image, bool& allOpaque) {
     const int w = image.getWidth(), h = image.getHeight();
-    static_assert(sizeof(uint32_t) == 4);
-    std::vector<uint32_t> row(static_cast<size_t>(w));
     const bool split = (long long)w * h >= kSmallestSplit;
-    LargestRect opaque(split ? w : 0), clear(split ? w : 0);
+    const int cw = split ? (w + kCell - 1) / kCell : 0;
+    std::vector<uint32_t> row(static_cast<size_t>(w)), cellAnd(static_cast<size_t>(cw)), cellOr(static_cast<size_t>(cw));
+    LargestRect opaque(cw), clear(cw);
     TexelRect drawn{w, h, 0, 0};
     uint32_t all = 0xff000000u;
     for (int y = 0; y < h; ++y) {
@@ -78,9 +78,16 @@ TexelCoverage coverageOf(const Image& image, bool& allOpaque) {
             drawn.x0 = std::min(drawn.x0, first), drawn.x1 = std::max(drawn.x1, last + 1);
             drawn.y0 = std::min(drawn.y0, y), drawn.y1 = std::max(drawn.y1, y + 1);
         }
-        if (split) {
-            opaque.row(y, row.data(), opaqueTexel);
-            clear.row(y, row.data(), clearTexel);
+        if (!split) continue;
+        if (y % kCell == 0) std::fill(cellAnd.begin(), cellAnd.end(), ~0u), std::fill(cellOr.begin(), cellOr.end(), 0u);
+        for (int x = 0; x < w; ++x) {
+            cellAnd[size_t(x / kCell)] &= row[size_t(x)];
+            cellOr[size_t(x / kCell)] |= row[size_t(x)];
+        }
+        if (y % kCell == kCell - 1 || y == h - 1) {
+            // RGBA bytes read little-endian: alpha is the top byte.
+            opaque.row(y / kCell, cellAnd.data(), [](uint32_t t) { return (t >> 24) == 0xffu; });
+            clear.row(y / kCell, cellOr.data(), [](uint32_t t) { return t == 0; });
         }
     }
     allOpaque = (all & 0xff000000u) == 0xff000000u;
@@ -91,8 +98,10 @@ TexelCoverage coverageOf(const Image& image, bool& allOpaque) {
         c.drawn = {std::max(drawn.x0 - 1, 0), std::max(drawn.y0 - 1, 0), std::min(drawn.x1 + 1, w),
                    std::min(drawn.y1 + 1, h)};
     }
+    // From cells to texels, then a texel inwards away from the picture's edges.
     auto inwards = [w, h](TexelRect r) {
         if (r.empty()) return TexelRect{};
+        r = {r.x0 * kCell, r.y0 * kCell, std::min(r.x1 * kCell, w), std::min(r.y1 * kCell, h)};
         if (r.x0 > 0) ++r.x0;
         if (r.y0 > 0) ++r.y0;
         if (r.x1 < w) --r.x1;

@@ -38,6 +38,7 @@ std::string str(const TexelRect& r) {
 } // namespace
 
 // Learnt without GL too; each box a texel spare towards the picture's inside, none at its edges.
+// The opaque and clear rectangles are found on cells of 4 x 4 texels.
 TEST(TextureCoverage, TheDrawnBoxAndTheOpaqueAndClearInteriors) {
     struct Case {
         const char* what;
@@ -50,7 +51,7 @@ TEST(TextureCoverage, TheDrawnBoxAndTheOpaqueAndClearInteriors) {
         {"an opaque block: the clear rows above it are the largest hole",
          picture(200, 200, 40, 60, 160, 150, kRed),
          {39, 59, 161, 151},
-         {41, 61, 159, 149},
+         {41, 61, 159, 147}, // found on cells of 4 x 4: the cell of rows 148 to 151 is not all opaque
          {0, 0, 200, 59}},
         {"half-transparent: drawn, not opaque", picture(200, 200, 0, 100, 200, 200, kHalfGreen), {0, 99, 200, 200},
          {}, {0, 0, 200, 99}},
