@@ -30,6 +30,9 @@ PIECES = {
     "laptop": ((97, 222), (200, 230)),
 }
 
+# The pieces with six looks each, "Decoration_ROLE_1.png" to "_6.png".
+LOOKS = ("floor", "wall", "carpet", "castle", "bed", "slide", "table", "curtain", "computer_table")
+
 CORNER_X = 170     # where the left wall meets the back wall
 FLOOR_Y = 203      # foot of the back wall
 LEFT_FOOT_Y = 110  # foot of the left wall at the screen's left edge
