@@ -102,6 +102,24 @@ def png_size(path):
     return struct.unpack(">II", head[16:24])
 
 
+def room_layout():
+    """Where the room puts each picture (design coordinates of its centre), as the pictures
+    are drawn for it: the game's room is checked against this by its tests."""
+    def at(xy):
+        return [xy[0], xy[1]]
+
+    def picture(role):  # a piece with looks shows its first one in every level
+        return "Decoration_%s_1.png" % role if role in room.LOOKS else "Decoration_%s.png" % role
+    pieces = {picture(role): at(centre) for role, (centre, _) in room.PIECES.items()}
+    return {
+        "pieces": pieces,
+        "props": {"Decoration_obj_%d.png" % k: at(centre) for k, (centre, _, _) in things.PROPS.items()},
+        "webs": {"Cleaning_spider_web_%d.png" % k: at(centre) for k, (centre, _) in things.WEBS.items()},
+        "balloons": {"Cleaning_Ballon_%d.png" % (i + 1): at(xy) for i, xy in enumerate(things.BALLOON_POS)},
+        "rubbish": {"Cleaning_Trash_%d.png" % (i + 1): at(xy) for i, xy in enumerate(things.RUBBISH_POS)},
+    }
+
+
 def write_manifest(out, bleed, voice, language_engines):
     pictures = {}
     for name in sorted(os.listdir(out)):
@@ -116,7 +134,7 @@ def write_manifest(out, bleed, voice, language_engines):
     voices = {name: {"words": words, "voice": voice} for name, words in sounds.voices().items()}
     languages = language_voices.manifest(language_engines)
     manifest = {"pictures": pictures, "files": files, "voices": voices,
-                "languageVoices": languages}
+                "languageVoices": languages, "room": room_layout()}
     with open(os.path.join(out, "manifest.json"), "w", encoding="utf-8") as f:
         json.dump(manifest, f, indent=1, sort_keys=True, ensure_ascii=False)
         f.write("\n")

@@ -19,8 +19,6 @@ struct Piece {
 
 int levelIndex(RoomLevel level) { return static_cast<int>(level); }
 
-constexpr int kWallFootTag = 0x3a11; // the wall's foot, a child of the wall sprite
-
 Sprite* make(Layer* layer, const Piece& p, RoomLevel level) {
     return createSprite(layer, p.image, design(p.x, p.y), p.z[levelIndex(level)]);
 }
@@ -44,16 +42,8 @@ const Vec2 kRubbishPositions[17] = {
 
 RoomSprites buildRoom(Layer* layer, RoomLevel level, const RoomInserts& inserts) {
     RoomSprites r;
-    // The floor is the strip below the wall; the wall is its opaque part above the back
-    // wall's foot with the foot as its child, drawn right after it (assets/gen/room.py).
-    r.floor = make(layer, {"Decoration_floor_1.png", 512, 104, {1, 1, 1}}, level);
-    r.wall = make(layer, {"Decoration_wall_1.png", 512, 485.5f, {1, 1, 1}}, level);
-    if (r.wall) {
-        if (Sprite* foot = Sprite::create("Decoration_wall_foot_1.png")) {
-            foot->setPosition(Vec2(512, -46));
-            r.wall->addChild(foot, 0, kWallFootTag);
-        }
-    }
+    r.floor = make(layer, {"Decoration_floor_1.png", 512, 384, {1, 1, 1}}, level);
+    r.wall = make(layer, {"Decoration_wall_1.png", 512, 384, {1, 1, 1}}, level);
     r.floorLine = make(layer, {"Decoration_floor-line.png", 547, 203, {1, 1, 1}}, level);
     r.carpet = make(layer, {"Decoration_carpet_1.png", 496, 80, {3, 3, 3}}, level);
     if (inserts.afterCarpet) inserts.afterCarpet();
@@ -131,9 +121,6 @@ void showDecorationVariant(Sprite* sprite, DecorPiece piece, int variant) {
     Texture2D* texture =
         Director::getInstance()->getTextureCache()->addImage(getFormatedString(decorationPattern(piece), variant));
     if (texture) sprite->setTexture(texture);
-    if (piece == DecorPiece::Wall)
-        if (auto* foot = dynamic_cast<Sprite*>(sprite->getChildByTag(kWallFootTag)))
-            foot->setTexture(getFormatedString("Decoration_wall_foot_%d.png", variant));
 }
 
 Sprite* pieceSprite(const RoomSprites& room, DecorPiece piece) {

@@ -4,17 +4,18 @@ centre where the room places it, so that pieces sharing a centre (slide and pipe
 laptop, curtain and its shadow) line up by construction."""
 import math
 
+import cairo
+
 from .common import (Picture, Rand, rgb, mix, lighter, darker, fill, stroke, fill_stroke, rrect,
                      ellipse, poly, star, heart, flower, vgradient, WHITE, INK, GOLD, WOOD, PINK,
                      ROSE, LILAC, MINT, SKY, LEMON, PEACH, RED, BLUE, GREEN, PURPLE, ORANGE, TEAL)
 
-# Where the room puts each piece (centre anchors) and the size of its picture. The floor is
-# only the strip below the wall's foot (the opaque wall hides the rest; five rows spare), and
-# the wall ends just below the left wall's foot: full-screen pictures would make the driver
-# fill every pixel twice for nothing.
+# Where the room puts each piece (centre anchors) and the size of its picture. The floor and
+# the wall are the two full-screen pictures; what the wall covers of the floor is left
+# transparent in the floor's picture, so that it changes no pixel there.
 PIECES = {
-    "floor": ((512, 104), (1024, 208)),
-    "wall": ((512, 438), (1024, 660)),
+    "floor": ((512, 384), (1024, 768)),
+    "wall": ((512, 384), (1024, 768)),
     "floor-line": ((547, 203), (1010, 130)),
     "carpet": ((496, 80), (580, 150)),
     "castle": ((602, 394), (380, 400)),
@@ -29,9 +30,13 @@ PIECES = {
     "laptop": ((97, 222), (200, 230)),
 }
 
+# The pieces with six looks each, "Decoration_ROLE_1.png" to "_6.png".
+LOOKS = ("floor", "wall", "carpet", "castle", "bed", "slide", "table", "curtain", "computer_table")
+
 CORNER_X = 170     # where the left wall meets the back wall
 FLOOR_Y = 203      # foot of the back wall
 LEFT_FOOT_Y = 110  # foot of the left wall at the screen's left edge
+FLOOR_SEEN_Y = FLOOR_Y + 5  # the floor's picture ends here, under the wall
 
 
 def left_wall_foot(x):
@@ -40,7 +45,7 @@ def left_wall_foot(x):
 
 # Pieces that are meant to meet their picture's edges: the full-screen layers, and pieces that
 # run on past the screen's edge (the skirting, the slide, the curtains).
-BLEED = {"floor": "lrtb", "wall": "lrtb", "floor-line": "lbr", "slide": "r", "curtain": "l",
+BLEED = {"floor": "lrb", "wall": "lrt", "floor-line": "lbr", "slide": "r", "curtain": "l",
          "curtain_stain": "l"}
 
 
@@ -115,6 +120,11 @@ def floor(v):
     vgradient(cr, 0, 230, (0, 0, 0, 0.0), (0, 0, 0, 0.18))
     cr.rectangle(0, 0, 1024, 230)
     cr.fill()
+    # Above the back wall's foot (five rows spare) the wall hides the floor.
+    cr.rectangle(0, FLOOR_SEEN_Y, 1024, 768 - FLOOR_SEEN_Y)
+    cr.set_operator(cairo.OPERATOR_CLEAR)
+    cr.fill()
+    cr.set_operator(cairo.OPERATOR_OVER)
     return p
 
 
@@ -769,28 +779,10 @@ def laptop():
     return p
 
 
-# The wall is shown as two pictures: the part above the back wall's foot, wholly opaque (so
-# it is drawn without blending), and its foot below, which overlaps it by WALL_OVERLAP rows
-# so that filtering across the seam sees the same texels as in one picture.
-WALL_OPAQUE_ROWS = 768 - FLOOR_Y  # rows 0 .. 564 of the wall are opaque in every look
-WALL_OVERLAP = 3
-
-
-def split_wall(p):
-    top = Picture(p.name, p.w, WALL_OPAQUE_ROWS, bleed=p.bleed)
-    foot_h = p.h - WALL_OPAQUE_ROWS + WALL_OVERLAP
-    foot = Picture(p.name.replace("wall_", "wall_foot_"), p.w, foot_h, bleed=p.bleed)
-    for part, first_row in ((top, 0), (foot, WALL_OPAQUE_ROWS - WALL_OVERLAP)):
-        part.cr.identity_matrix()
-        part.cr.set_source_surface(p.surface, 0, -first_row)
-        part.cr.paint()
-    return [top, foot]
-
-
 def all_pictures():
     out = []
     for v in range(1, 7):
-        out += [floor(v), *split_wall(wall(v)), carpet(v), castle(v), bed(v), slide(v), table(v),
+        out += [floor(v), wall(v), carpet(v), castle(v), bed(v), slide(v), table(v),
                 curtain(v), computer_table(v)]
     out += [floor_line(), pipe(), window(), curtain_stain(), laptop()]
     return out

@@ -14,6 +14,7 @@ namespace engine {
 
 class SpriteFrame;
 class Texture2D;
+struct TexelCoverage;
 
 class Sprite : public Node {
 public:
@@ -74,6 +75,8 @@ protected:
     bool _textureRowsBottomFirst = false;
 
 private:
+    void drawByCoverage(Renderer* renderer, const AffineTransform& world, const Color4B& c,
+                        const TexelCoverage& cover);
     // The picture's corners in texture coordinates (u0, v0 at the top-left), kept from the
     // last draw until the rectangle, the flips, the texture or its size change.
     float _u0 = 0.f, _v0 = 0.f, _u1 = 0.f, _v1 = 0.f;

@@ -422,8 +422,8 @@ static bool offTarget(const Size& view, const Bounds& b) {
 
 // Over an opaque picture the usual alpha pairs give the source itself: GL's blending would
 // add nothing but cost.
-static bool coversBelow(const Texture2D* texture, const BlendFunc& blend, uint8_t alpha) {
-    return alpha == 255 && (!texture || texture->isOpaque()) &&
+static bool coversBelow(const Texture2D* texture, const BlendFunc& blend, uint8_t alpha, bool coverTexels = false) {
+    return alpha == 255 && (coverTexels || !texture || texture->isOpaque()) &&
            (blend == BlendFunc::ALPHA_PREMULTIPLIED || blend == BlendFunc::ALPHA_NON_PREMULTIPLIED);
 }
 
@@ -470,7 +470,7 @@ void Renderer::queue(const Texture2D* texture, const BlendFunc& blend, float glo
 // has their state.
 [[gnu::always_inline]] inline Renderer::Vertex* Renderer::queueQuad(const Texture2D* texture, const BlendFunc& blend,
                                                                 float globalZ, const Vec2 (&p)[4], uint8_t white,
-                                                                uint8_t alpha) {
+                                                                uint8_t alpha, bool coverTexels) {
     Group& g = *_groupStack.back();
     Bounds bounds;
     for (const Vec2& q : p) bounds.add(q.x, q.y);
@@ -481,7 +481,7 @@ void Renderer::queue(const Texture2D* texture, const BlendFunc& blend, float glo
     Vertex* out = g.vertices.append(4);
     const unsigned name = texture ? texture->getName() : 0;
     const bool plain = white == 255 && alpha == 255;
-    const bool opaque = coversBelow(texture, blend, alpha);
+    const bool opaque = coversBelow(texture, blend, alpha, coverTexels);
     if (!g.commands.empty()) {
         Command& last = g.commands.back();
         if (last.singles && last.texture == name && last.blend == blend && last.globalZ == globalZ &&
@@ -525,6 +525,30 @@ void Renderer::addQuad(const Texture2D* texture, const BlendFunc& blend, float g
     }
     const uint8_t r = color.r, gr = color.g, b = color.b, a = color.a;
     Vertex* out = queueQuad(texture, blend, globalZ, p, uint8_t(r & gr & b), a);
+    if (!out) return;
+    out[0] = {p[0].x, p[0].y, r, gr, b, a, u0, v1};
+    out[1] = {p[1].x, p[1].y, r, gr, b, a, u1, v1};
+    out[2] = {p[2].x, p[2].y, r, gr, b, a, u0, v0};
+    out[3] = {p[3].x, p[3].y, r, gr, b, a, u1, v0};
+}
+
+void Renderer::addQuadPart(const Texture2D* texture, const BlendFunc& blend, float globalZ,
+                           const AffineTransform& world, float x0, float y0, float x1, float y1, const Color4B& color,
+                           float u0, float v0, float u1, float v1, bool coverTexels) {
+    if (texture && texture->getName() == 0) return;
+    Vec2 p[4];
+    if (world.b == 0.f && world.c == 0.f) {
+        // As addQuad: a zero corner gives the translation itself.
+        auto px = [&](float x) { return x == 0.f ? world.tx : world.a * x + world.tx; };
+        auto py = [&](float y) { return y == 0.f ? world.ty : world.d * y + world.ty; };
+        const float l = px(x0), r = px(x1), b = py(y0), t = py(y1);
+        p[0] = Vec2(l, b), p[1] = Vec2(r, b), p[2] = Vec2(l, t), p[3] = Vec2(r, t);
+    } else {
+        p[0] = world.apply(Vec2(x0, y0)), p[1] = world.apply(Vec2(x1, y0));
+        p[2] = world.apply(Vec2(x0, y1)), p[3] = world.apply(Vec2(x1, y1));
+    }
+    const uint8_t r = color.r, gr = color.g, b = color.b, a = color.a;
+    Vertex* out = queueQuad(texture, blend, globalZ, p, uint8_t(r & gr & b), a, coverTexels);
     if (!out) return;
     out[0] = {p[0].x, p[0].y, r, gr, b, a, u0, v1};
     out[1] = {p[1].x, p[1].y, r, gr, b, a, u1, v1};
@@ -603,6 +627,14 @@ void Renderer::pushRenderTarget(unsigned fbo, int widthPx, int heightPx, const S
     c.group = g;
     parent.add(std::move(c));
     _groupStack.push_back(g);
+}
+
+const Size& Renderer::targetSize() const { return _groupStack.back()->viewSize; }
+
+Vec2 Renderer::targetPixelsPerPoint() const {
+    const Group& g = *_groupStack.back();
+    return Vec2(g.viewSize.width > 0 ? float(g.widthPx) / g.viewSize.width : 0.f,
+                g.viewSize.height > 0 ? float(g.heightPx) / g.viewSize.height : 0.f);
 }
 
 size_t Renderer::queuedVertexCount() const { return _groupStack.back()->vertices.size(); }

@@ -83,6 +83,14 @@ public:
     // the frame's store.
     void addQuad(const Texture2D* texture, const BlendFunc& blend, float globalZ, const AffineTransform& world,
                  const Size& size, const Color4B& color, float u0, float v0, float u1, float v1);
+    // The part (x0, y0) to (x1, y1) of such a rectangle (bottom-left and top-right corners),
+    // with (u0, v0) at its top-left corner and (u1, v1) at its bottom-right; coverTexels when
+    // every texel it samples is opaque, so that under the usual alpha pairs with an opaque
+    // colour it is drawn without blending. Corners on the rectangle's own edges are the
+    // same values addQuad gives them, so the parts of one rectangle meet without a seam.
+    void addQuadPart(const Texture2D* texture, const BlendFunc& blend, float globalZ, const AffineTransform& world,
+                     float x0, float y0, float x1, float y1, const Color4B& color, float u0, float v0, float u1,
+                     float v1, bool coverTexels);
     // Runs fn at its place in the drawing order with the GL context current and the
     // target of its group bound (for drawing that needs GL of its own).
     void addCustom(float globalZ, std::function<void()> fn);
@@ -97,6 +105,10 @@ public:
     // Clears the current target at this place in its queue.
     void addClear(const Color4F& color);
     bool isInRenderTarget() const { return _groupStack.size() > 1; }
+    // The points of the target queued into now (the design size for the view).
+    const Size& targetSize() const;
+    // The target's pixels a point, across and up.
+    Vec2 targetPixelsPerPoint() const;
     // The vertices queued so far into the current target, and the box (in its points) around
     // those from the fromVertex-th on: what a render texture may have drawn on since then.
     size_t queuedVertexCount() const;
@@ -143,7 +155,7 @@ private:
     // command when that has the same state; returns where its four vertices go, or null
     // when it lies off the target.
     Vertex* queueQuad(const Texture2D* texture, const BlendFunc& blend, float globalZ, const Vec2 (&p)[4],
-                      uint8_t white, uint8_t alpha);
+                      uint8_t white, uint8_t alpha, bool coverTexels = false);
     void renderGroup(Group& group);
     // Draws the triangle commands [begin, end) of the group.
     void drawRun(Group& group, size_t begin, size_t end);

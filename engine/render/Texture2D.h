@@ -13,6 +13,29 @@ namespace engine {
 
 class Image;
 
+// A rectangle of texels, origin at the picture's top-left corner, x1 and y1 past its end.
+struct TexelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    long long area() const { return empty() ? 0 : (long long)(x1 - x0) * (y1 - y0); }
+    bool operator==(const TexelRect& o) const { return x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1; }
+};
+
+// What a picture's pixels let the renderer leave out, learnt from the image at upload. Each
+// rectangle already allows for linear filtering (a texel spare towards the inside of the
+// picture), so a sample taken anywhere inside it sees only such texels.
+struct TexelCoverage {
+    bool known = false;
+    // Outside it every texel is zero (transparent black): a pair that keeps the destination
+    // at alpha 0 leaves those pixels as they were.
+    TexelRect drawn;
+    // A large rectangle of fully opaque texels: under the usual alpha pairs with an opaque
+    // colour it covers what is below, so it needs no blending. Empty when there is none.
+    TexelRect opaque;
+    // A large rectangle of zero texels inside the picture (a hole): it changes nothing.
+    TexelRect clear;
+};
+
 class Texture2D : public Ref {
 public:
     // Autoreleased. The image is uploaded as it is; images from files are premultiplied
@@ -36,6 +59,9 @@ public:
     // Every pixel fully opaque (known from the image it was made from; never for a texture
     // to draw into): the renderer draws it without blending where that looks the same.
     bool isOpaque() const { return _opaque; }
+    // The picture's drawn box and its opaque and clear interiors; not known (never) for a
+    // texture to draw into.
+    const TexelCoverage& getCoverage() const { return _coverage; }
     void setPremultipliedAlpha(bool on) { _premultiplied = on; }
     // Nearest-pixel sampling instead of linear.
     void setAliasTexParameters();
@@ -67,6 +93,7 @@ private:
     int _height = 0;
     bool _premultiplied = true;
     bool _opaque = false;
+    TexelCoverage _coverage;
 };
 
 } // namespace engine

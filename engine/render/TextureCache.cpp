@@ -1,10 +1,20 @@
 #include "engine/render/TextureCache.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/base/FileUtils.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
+
+namespace {
+// What the texture takes on the GPU side: nothing without a GL texture.
+size_t bytesOf(const Texture2D* t) {
+    return t->getName() ? size_t(t->getPixelsWide()) * size_t(t->getPixelsHigh()) * 4 : 0;
+}
+} // namespace
 
 TextureCache::TextureCache() = default;
 TextureCache::~TextureCache() { removeAllTextures(); }
@@ -23,45 +33,67 @@ std::string TextureCache::keyFor(const std::string& filename) const {
     return full.empty() ? filename : full;
 }
 
+// A texture asked for stays until the frame's autorelease pool drains, held or not, so that
+// a caller that asks for two pictures before keeping the first never sees it trimmed.
+Texture2D* TextureCache::touch(Entry& e) {
+    e.used = ++_clock;
+    e.texture->retain();
+    e.texture->autorelease();
+    return e.texture;
+}
+
+Texture2D* TextureCache::keep(const std::string& key, Texture2D* t) {
+    t->retain();
+    const size_t bytes = bytesOf(t);
+    _textures[key] = {t, bytes, ++_clock};
+    _bytes += bytes;
+    trim();
+    return t;
+}
+
+void TextureCache::erase(std::map<std::string, Entry>::iterator it) {
+    _bytes -= it->second.bytes;
+    Texture2D* t = it->second.texture;
+    _textures.erase(it);
+    t->release();
+}
+
 Texture2D* TextureCache::addImage(const std::string& filename) {
     std::string key = keyFor(filename);
     auto it = _textures.find(key);
-    if (it != _textures.end()) return it->second;
-    auto image = loadPicture(filename);
-    if (!image) return nullptr;
-    Texture2D* t = Texture2D::createWithImage(*image);
+    if (it != _textures.end()) return touch(it->second);
+    Texture2D* t = nullptr;
+    {
+        auto image = loadPicture(filename);
+        if (!image) return nullptr;
+        t = Texture2D::createWithImage(*image);
+    } // the decoded picture goes as soon as it is uploaded
     if (!t) return nullptr;
-    t->retain();
     // After a lost context the file is read again (the decoded picture is not kept).
     t->setRestore([key](Texture2D& texture) {
         if (auto again = loadPicture(key)) texture.updateWithImage(*again);
         else texture.reallocate();
     });
-    _textures[key] = t;
-    return t;
+    return keep(key, t);
 }
 
 Texture2D* TextureCache::addImage(const Image& image, const std::string& key) {
     auto it = _textures.find(key);
-    if (it != _textures.end()) return it->second;
+    if (it != _textures.end()) return touch(it->second);
     Texture2D* t = Texture2D::createWithImage(image);
-    if (!t) return nullptr;
-    t->retain();
-    _textures[key] = t;
-    return t;
+    return t ? keep(key, t) : nullptr;
 }
 
 Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
     auto it = _textures.find(key);
     if (it == _textures.end()) it = _textures.find(keyFor(key));
-    return it == _textures.end() ? nullptr : it->second;
+    return it == _textures.end() ? nullptr : it->second.texture;
 }
 
 void TextureCache::removeTexture(Texture2D* texture) {
     for (auto it = _textures.begin(); it != _textures.end(); ++it) {
-        if (it->second == texture) {
-            it->second->release();
-            _textures.erase(it);
+        if (it->second.texture == texture) {
+            erase(it);
             return;
         }
     }
@@ -70,22 +102,42 @@ void TextureCache::removeTexture(Texture2D* texture) {
 void TextureCache::removeTextureForKey(const std::string& key) {
     auto it = _textures.find(key);
     if (it == _textures.end()) it = _textures.find(keyFor(key));
-    if (it == _textures.end()) return;
-    it->second->release();
-    _textures.erase(it);
+    if (it != _textures.end()) erase(it);
 }
 
 void TextureCache::removeAllTextures() {
     auto textures = std::move(_textures);
     _textures.clear();
-    for (auto& [key, t] : textures) t->release();
+    _bytes = 0;
+    for (auto& [key, e] : textures) e.texture->release();
 }
 
 std::string TextureCache::getKeyForTexture(const Texture2D* texture) const {
     if (!texture) return "";
-    for (const auto& [key, t] : _textures)
-        if (t == texture) return key;
+    for (const auto& [key, e] : _textures)
+        if (e.texture == texture) return key;
     return "";
+}
+
+void TextureCache::setByteBudget(size_t bytes) {
+    _budget = bytes;
+    trim();
+}
+
+void TextureCache::trim() {
+    if (_bytes <= _budget) return;
+    // Held elsewhere (by a sprite, a frame, a skeleton's atlas, the autorelease pool) stays.
+    size_t held = 0;
+    std::vector<std::map<std::string, Entry>::iterator> loose;
+    for (auto it = _textures.begin(); it != _textures.end(); ++it) {
+        if (it->second.texture->getReferenceCount() > 1) held += it->second.bytes;
+        else if (it->second.bytes) loose.push_back(it);
+    }
+    std::sort(loose.begin(), loose.end(), [](auto a, auto b) { return a->second.used < b->second.used; });
+    for (auto it : loose) {
+        if (_bytes - held <= _budget) break;
+        erase(it);
+    }
 }
 
 } // namespace engine

@@ -1,10 +1,14 @@
 // Textures by resolved path: one texture per picture file, loaded once and shared.
 //
 // The picture is always read with libpng (so sizes are known with no GL context at all);
-// a GL texture is made only when a context exists. The cache holds one reference to each
-// texture until it is removed.
+// a GL texture is made only when a context exists, and the decoded picture is freed once it
+// is uploaded. The cache holds one reference to each texture until it is removed or
+// trimmed: textures that nothing else holds are kept up to a byte budget, the ones asked
+// for least recently dropped first (a picture file is read again when asked for again).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -19,7 +23,8 @@ public:
     ~TextureCache();
 
     // The texture of a picture file, loaded on first use (premultiplied alpha); null with
-    // one log line naming the file when it is missing or not a readable PNG.
+    // one log line naming the file when it is missing or not a readable PNG. What it
+    // returns is not trimmed before the frame's autorelease pool drains.
     Texture2D* addImage(const std::string& filename);
     // A texture made from an image in memory, kept under key.
     Texture2D* addImage(const Image& image, const std::string& key);
@@ -33,9 +38,32 @@ public:
     void removeAllTextures();
     size_t getTextureCount() const { return _textures.size(); }
 
+    // ---- Memory ----
+    // The GPU bytes (4 a pixel) of the textures kept, held by others or not.
+    size_t getCachedBytes() const { return _bytes; }
+    // What may be kept of textures that nothing else holds; kDefaultBudget at start.
+    static constexpr size_t kDefaultBudget = size_t(8) << 20;
+    void setByteBudget(size_t bytes);
+    size_t getByteBudget() const { return _budget; }
+    // Drops textures that nothing else holds, least recently asked for first, until the
+    // cache is within its budget or nothing more can go. The cache trims itself after each
+    // new picture; the director after a change of scene, once the old scene is gone.
+    void trim();
+
 private:
+    struct Entry {
+        Texture2D* texture = nullptr;
+        size_t bytes = 0;
+        uint64_t used = 0; // when last asked for
+    };
     std::string keyFor(const std::string& filename) const;
-    std::map<std::string, Texture2D*> _textures;
+    Texture2D* touch(Entry& entry);
+    Texture2D* keep(const std::string& key, Texture2D* texture);
+    void erase(std::map<std::string, Entry>::iterator it);
+    std::map<std::string, Entry> _textures;
+    size_t _bytes = 0;
+    size_t _budget = kDefaultBudget;
+    uint64_t _clock = 0;
 };
 
 } // namespace engine

@@ -294,9 +294,12 @@ void Director::mainLoop(float dt) {
         runActions();
         _scheduler->runUpdates(dt);
     }
-    if (_nextScene) setNextScene();
+    const bool sceneChanged = _nextScene != nullptr;
+    if (sceneChanged) setNextScene();
     drawScene();
     AutoreleasePool::getInstance().clear();
+    // The old scene's pictures are free now: keep only the budget's worth of them.
+    if (sceneChanged && _textureCache) _textureCache->trim();
     ++_totalFrames;
 }
 

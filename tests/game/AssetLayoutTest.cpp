@@ -3,9 +3,15 @@
 #include "GameTest.h"
 
 #include <algorithm>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "engine/base/FileUtils.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "room/Room.h"
 #include "toolkit/Factories.h"
 
 using namespace engine;
@@ -32,14 +38,48 @@ protected:
     nlohmann::json manifest;
 };
 
-// Together they fill the screen: the wall from the top down to the back wall's foot (203
-// units up), its foot from 206 down past the left wall's foot (110 at the left edge), the
-// floor from the bottom up past the back wall's foot.
+// The floor and the wall are full-screen pictures in every look, and one picture each.
 TEST_F(AssetLayoutTest, TheFloorAndTheWallFillTheScreenInEveryLook) {
     for (int v = 1; v <= 6; ++v) {
-        EXPECT_EQ(size(getFormatedString("Decoration_floor_%d.png", v)), Size(1024, 208));
-        EXPECT_EQ(size(getFormatedString("Decoration_wall_%d.png", v)), Size(1024, 565));
-        EXPECT_EQ(size(getFormatedString("Decoration_wall_foot_%d.png", v)), Size(1024, 98));
+        EXPECT_EQ(size(getFormatedString("Decoration_floor_%d.png", v)), Size(1024, 768));
+        EXPECT_EQ(size(getFormatedString("Decoration_wall_%d.png", v)), Size(1024, 768));
+        EXPECT_FALSE(manifest["pictures"].contains(getFormatedString("Decoration_wall_foot_%d.png", v)));
+    }
+}
+
+// Every room sprite of every level sits where the pack's pictures are drawn for it (the
+// generator's layout in the manifest), but for the one difference a level makes on purpose:
+// prop 12 is 7 units lower in the decoration level.
+TEST_F(AssetLayoutTest, TheRoomSitsWhereItsPicturesAreDrawnForIt) {
+    const auto& layout = manifest["room"];
+    ASSERT_TRUE(layout.is_object());
+    std::map<std::string, Vec2> drawnAt;
+    for (const char* group : {"pieces", "props", "webs", "balloons", "rubbish"})
+        for (const auto& [file, xy] : layout[group].items()) drawnAt[file] = Vec2(xy[0].get<float>(), xy[1].get<float>());
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    for (RoomLevel level : {RoomLevel::Hidden, RoomLevel::Cleaning, RoomLevel::Decoration}) {
+        SCOPED_TRACE(int(level));
+        Layer* layer = Layer::create();
+        RoomSprites room = buildRoom(layer, level);
+        std::vector<Sprite*> sprites = {room.floor, room.wall, room.floorLine, room.carpet, room.castle,
+                                        room.bed, room.slide, room.pipe, room.table, room.window,
+                                        room.curtainStain, room.curtain, room.computerTable, room.laptop};
+        sprites.insert(sprites.end(), room.props + 1, room.props + 14);
+        if (level != RoomLevel::Decoration) {
+            UntidySprites set = buildUntidySet(layer);
+            sprites.insert(sprites.end(), {set.web1, set.web2});
+            sprites.insert(sprites.end(), set.balloons + 1, set.balloons + 12);
+            sprites.insert(sprites.end(), set.rubbish + 1, set.rubbish + 17);
+        }
+        for (Sprite* s : sprites) {
+            ASSERT_TRUE(s);
+            const std::string key = cache->getKeyForTexture(s->getTexture());
+            const std::string file = key.substr(key.find_last_of('/') + 1);
+            ASSERT_TRUE(drawnAt.count(file)) << file << " is not in the manifest's room";
+            Vec2 want = drawnAt[file];
+            if (file == "Decoration_obj_12.png" && level == RoomLevel::Decoration) want.y -= 7;
+            EXPECT_EQ(s->getPosition(), design(want.x, want.y)) << file;
+        }
     }
 }
 

@@ -126,23 +126,25 @@ TEST_F(RoomTest, AVariantIsShownByGivingTheSpriteItsTexture) {
     }
 }
 
-// The wall is its opaque part with its foot below as a child; a new look changes both.
-TEST_F(RoomTest, TheWallsFootSitsUnderItAndTakesTheSameLook) {
+// The floor and the wall are the two full-screen pictures, one sprite each, in every look.
+TEST_F(RoomTest, TheFloorAndTheWallAreFullScreenPicturesInEveryLook) {
+    for (RoomLevel level : {RoomLevel::Hidden, RoomLevel::Cleaning, RoomLevel::Decoration}) {
+        Layer* layer = Layer::create();
+        RoomSprites room = buildRoom(layer, level);
+        for (Sprite* s : {room.floor, room.wall}) {
+            ASSERT_TRUE(s);
+            EXPECT_EQ(s->getPosition(), Vec2(512, 384));
+            EXPECT_EQ(s->getBoundingBox(), Rect(0, 0, 1024, 768));
+            EXPECT_EQ(s->getChildrenCount(), 0u);
+        }
+    }
     Layer* layer = Layer::create();
     RoomSprites room = buildRoom(layer, RoomLevel::Decoration);
-    ASSERT_EQ(room.wall->getChildrenCount(), 1u);
-    auto* foot = dynamic_cast<Sprite*>(room.wall->getChildren()[0]);
-    ASSERT_TRUE(foot);
-    // Seen from the layer: the foot's top is 3 rows above the wall's bottom edge at 203.
-    EXPECT_FLOAT_EQ(room.wall->getBoundingBox().getMinY(), 203.f);
-    EXPECT_FLOAT_EQ(room.wall->getPosition().y - room.wall->getContentSize().height / 2 +
-                        foot->getBoundingBox().getMaxY(),
-                    206.f);
-    TextureCache* cache = Director::getInstance()->getTextureCache();
-    EXPECT_EQ(foot->getTexture(), cache->addImage("Decoration_wall_foot_1.png"));
     showDecorationVariant(room.wall, DecorPiece::Wall, 5);
-    EXPECT_EQ(room.wall->getTexture(), cache->addImage("Decoration_wall_5.png"));
-    EXPECT_EQ(foot->getTexture(), cache->addImage("Decoration_wall_foot_5.png"));
+    showDecorationVariant(room.floor, DecorPiece::Floor, 3);
+    EXPECT_EQ(room.wall->getBoundingBox(), Rect(0, 0, 1024, 768));
+    EXPECT_EQ(room.floor->getBoundingBox(), Rect(0, 0, 1024, 768));
+    EXPECT_EQ(room.wall->getChildrenCount(), 0u);
 }
 
 // Pictures of the three rooms, for a person to look at.
