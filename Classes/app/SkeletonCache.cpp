@@ -19,14 +19,15 @@ std::string indexKey(const std::string& atlas) { return "SpineDataIndexNumber_" 
 SkeletonData* readSkeleton(const std::string& json, const std::string& atlasFile, float scale) {
     std::unique_ptr<Atlas> atlas = Atlas::createFromFile(atlasFile);
     if (!atlas) {
-        logAssert("Error reading atlas file.");
+        if (firstReport("atlas " + atlasFile)) logAssert("Error reading atlas file.");
         return nullptr;
     }
     SkeletonJson reader(atlas.get());
     reader.setScale(scale);
     std::unique_ptr<SkeletonData> data = reader.readSkeletonDataFile(json);
     if (!data) {
-        logAssert(reader.getError().empty() ? "Error reading skeleton data file." : reader.getError().c_str());
+        const std::string why = reader.getError().empty() ? "Error reading skeleton data file." : reader.getError();
+        if (firstReport("skeleton " + json + ": " + why)) logAssert(why.c_str());
         return nullptr;
     }
     data->adoptAtlas(std::move(atlas));

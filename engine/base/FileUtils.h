@@ -51,9 +51,16 @@ public:
     // ---- Writing (inside the writable directory only) ----
     // Writes aside (as "<name>.tmp-XXXXXX", locked while it is written), syncs, then
     // renames over the old file: a crash leaves the old or the new contents, never a
-    // broken file. False, with one log line naming the file and the reason, on failure.
+    // broken file. A name that is a symbolic link keeps its link: the file it points at is
+    // what is written (made when missing), with the file aside beside it. False on
+    // failure, with one line naming the file and the reason: in the log, or in *error
+    // when error is given (for callers that report repeated faults once).
     static constexpr const char* kTemporarySuffix = ".tmp-";
-    bool writeFileAtomically(const std::string& name, const void* data, size_t size) const;
+    bool writeFileAtomically(const std::string& name, const void* data, size_t size,
+                             std::string* error = nullptr) const;
+    // The path a chain of symbolic links ends at (at most 40 of them), even when that
+    // file does not exist; the path itself when it is not a link.
+    static std::string resolvedPath(const std::string& path);
     // Removes the files aside of name that no write holds any more (a crash or a kill in
     // the middle of a write leaves them); a write in progress is left alone. Returns how
     // many were removed.

@@ -20,6 +20,12 @@ void logV(LogPriority priority, const char* tag, const char* format, va_list arg
 // The engine's assertion log: reports a broken expectation and carries on.
 void logAssert(const char* message);
 
+// Whether this is the first report of a fault under that key (a file and what is wrong
+// with it) since the start or the last forgetReportedFaults(): a damaged file the game asks
+// for again and again gets one line, not one per use.
+bool firstReport(const std::string& key);
+void forgetReportedFaults();
+
 // Lines as written, without the trailing newline.
 std::string formatLogLine(LogPriority priority, const char* tag, const std::string& message);
 
