@@ -94,6 +94,8 @@ def run_case(args, name, mode, scene, expected):
         run = subprocess.run(cmd, capture_output=True, text=True, errors="replace", env=env, timeout=args.timeout)
     except subprocess.TimeoutExpired:
         return "hangs (no end after %d s): %s" % (args.timeout, " ".join(cmd))
+    except OSError as e:
+        return "the runner could not be started (%s)" % e
     fault = None
     lines = [l.strip() for l in run.stdout.splitlines() if PROBLEM.match(l)]
     if run.returncode not in (0, 1):
