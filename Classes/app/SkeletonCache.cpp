@@ -1,6 +1,7 @@
 #include "app/SkeletonCache.h"
 
 #include "app/Globals.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/skeleton/Atlas.h"
 #include "engine/skeleton/SkeletonData.h"
@@ -19,7 +20,9 @@ std::string indexKey(const std::string& atlas) { return "SpineDataIndexNumber_" 
 SkeletonData* readSkeleton(const std::string& json, const std::string& atlasFile, float scale) {
     std::unique_ptr<Atlas> atlas = Atlas::createFromFile(atlasFile);
     if (!atlas) {
-        if (firstReport("atlas " + atlasFile)) logAssert("Error reading atlas file.");
+        // Once for the file as it is now (a file rewritten is a new fault).
+        if (firstReport("atlas " + atlasFile + " " + FileUtils::getInstance().fileIdentity(atlasFile)))
+            logAssert("Error reading atlas file.");
         return nullptr;
     }
     SkeletonJson reader(atlas.get());
@@ -27,7 +30,8 @@ SkeletonData* readSkeleton(const std::string& json, const std::string& atlasFile
     std::unique_ptr<SkeletonData> data = reader.readSkeletonDataFile(json);
     if (!data) {
         const std::string why = reader.getError().empty() ? "Error reading skeleton data file." : reader.getError();
-        if (firstReport("skeleton " + json + ": " + why)) logAssert(why.c_str());
+        if (firstReport("skeleton " + json + " " + FileUtils::getInstance().fileIdentity(json) + ": " + why))
+            logAssert(why.c_str());
         return nullptr;
     }
     data->adoptAtlas(std::move(atlas));

@@ -97,6 +97,14 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     return isRegularFile(w) ? w : "";
 }
 
+std::string FileUtils::fileIdentity(const std::string& filename) const {
+    const std::string full = fullPathForFilename(filename);
+    struct stat st{};
+    if (full.empty() || ::stat(full.c_str(), &st) != 0) return "";
+    return full + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec);
+}
+
 std::string FileUtils::getWritablePath() const { return _writablePath; }
 
 void FileUtils::setWritablePath(const std::string& path) { _writablePath = withSlash(path); }
@@ -447,7 +455,7 @@ bool readPlist(const std::string& filename, Value& out) {
     }
     std::string error;
     if (!parsePropertyList(*text, out, error)) {
-        if (firstReport("property list " + filename + ": " + error))
+        if (firstReport("property list " + FileUtils::getInstance().fileIdentity(filename) + ": " + error))
             logError("property list \"%s\": %s", filename.c_str(), error.c_str());
         return false;
     }

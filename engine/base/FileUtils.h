@@ -33,6 +33,9 @@ public:
     // path inside the writable directory still resolves.
     void setWritablePathSearched(bool searched) { _writablePathSearched = searched; }
     bool isFileExist(const std::string& filename) const { return !fullPathForFilename(filename).empty(); }
+    // The file a name resolves to, with its size and last change ("" when there is none):
+    // the key under which a fault of that file, as it is now, is reported once.
+    std::string fileIdentity(const std::string& filename) const;
 
     // ---- The writable directory (ends with '/') ----
     // By default $XDG_DATA_HOME/brisella/ (or ~/.local/share/brisella/); a host or a test

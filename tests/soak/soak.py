@@ -276,6 +276,8 @@ def run_segment(args, index, scene, seed, duration, work):
            "--data", args.data, "--out", seg_dir]
     if args.gl:
         cmd.append("--gl")
+    if args.size:
+        cmd += ["--size", args.size]
     env = dict(os.environ)
     # A small quarantine for freed memory, so that resident memory shows the game's own.
     env["ASAN_OPTIONS"] = ":".join(x for x in [env.get("ASAN_OPTIONS", ""), "quarantine_size_mb=16"] if x)
@@ -451,6 +453,8 @@ def main():
     ap.add_argument("--max-lock", type=float, default=5.0, help="the longest the game keeps input off, in s")
     ap.add_argument("--max-growth-mb", type=float, default=8.0, help="allowed growth of resident memory")
     ap.add_argument("--no-gl", dest="gl", action="store_false", help="run without drawing")
+    ap.add_argument("--size", default="", help="the runner's window size, WxH (default its own): "
+                                                 "fewer pixels draw faster on a software renderer")
     ap.add_argument("--level-starts", default="5,8,9",
                     help="segments started in the hidden-object, cleaning and decoration levels for one in "
                          "every other scene (default 5,8,9)")
@@ -522,10 +526,11 @@ def main():
               sum(r["game_time"] for r in results), sum(r["game_time"] for r in results) / 60,
               sum(r["wall"] for r in results), len(started), ", ".join(started), len(seen),
               ", ".join("%s %.0f s" % (s, t) for s, t in sorted(seen.items())), sum(r["changes"] for r in results)))
-    shown = sum(seen.values()) or 1
+    # Each scene's share of the whole run's game time (the rest: changes and closed popups).
+    whole = sum(r["game_time"] for r in results) or 1
     for sc, t in sorted(seen.items(), key=lambda x: -x[1]):
-        print("soak:   %-17s %6.0f s of game time (%4.1f %%), resident memory at most %.0f MB" % (
-            sc, t, 100 * t / shown, scene_kb.get(sc, 0) / 1024))
+        print("soak:   %-17s %6.0f s of game time (%4.1f %% of the run), resident memory at most %.0f MB" % (
+            sc, t, 100 * t / whole, scene_kb.get(sc, 0) / 1024))
     print("soak: touches %d (taps %d, drags %d, two-finger %d), back keys %d, trips to the background %d" % (
         total["touches"], total["taps"], total["drags"], total["touches"] - total["taps"] - total["drags"],
         total["back"], total["background"]))
