@@ -181,16 +181,32 @@ def settings_problem(data_dir):
     return None
 
 
+def textures_of(node):
+    """The pictures a dump's tree of nodes shows."""
+    found, stack = set(), [node] if node else []
+    while stack:
+        n = stack.pop()
+        if n.get("texture"):
+            found.add(n["texture"])
+        stack.extend(n.get("children", []))
+    return found
+
+
 def check_dumps(dumps, dump_every, max_lock, problems):
     """Checks dumps in the order of time; adds what is wrong to problems; returns figures."""
     seen, game_time, off_since, longest_off, last_scene, changes, count = {}, 0.0, None, 0.0, None, 0, 0
     first_seen, longest_at, foreign_at, closed_at, off_running = {}, (0.0, 0.0), None, None, 0.0
     last_enables = set()
     timeline = {}  # dump time: the scene shown
+    pictures, last_new_picture = set(), 0.0
     for d in dumps:
         count += 1
         now = d["time"]
         timeline[round(now / dump_every)] = d["scene"]
+        shown = textures_of(d.get("nodes"))
+        if shown - pictures:
+            pictures |= shown
+            last_new_picture = now
         scenes = [d["scene"]]
         if "transition" in d:
             scenes += [d["transition"].get("incoming"), d["transition"].get("outgoing")]
@@ -230,10 +246,11 @@ def check_dumps(dumps, dump_every, max_lock, problems):
     if longest_off > max_lock:
         problems.append("input was off for %.1f s in a row (the dumps from %.0f s to %.0f s), more than the "
                         "%.1f s the game locks it at most" % (longest_off, longest_at[0], longest_at[1], max_lock))
-    # Memory counts from when every scene of the run has been entered once (and had a
-    # second to load): a scene seen for the first time brings its pictures, and the
-    # allocator keeps what it got.
-    warm = max(first_seen.values()) + dump_every if first_seen else 0.0
+    # Memory counts from when every scene of the run has been entered once and every
+    # picture it shows has been shown once (and had a second to load): a scene or a
+    # picture seen for the first time brings its textures (the decoration level's pieces
+    # one choice at a time), and the allocator and the GL driver keep what they got.
+    warm = max(list(first_seen.values()) + [last_new_picture]) + dump_every if first_seen else 0.0
     return {"time": game_time, "seen": seen, "changes": changes, "longest_off": longest_off, "dumps": count,
             "warm": warm, "longest_at": longest_at, "foreign_at": foreign_at, "closed_at": closed_at,
             "timeline": timeline}
@@ -424,6 +441,15 @@ def self_test():
         problems = []
         check_dumps(iter(dumps), 1.0, 5.0, problems)
         expect(what, problems, wanted)
+    # A picture first shown late (a decoration chosen at 40 s) moves the start of the
+    # measured part past it.
+    def tree(*pictures):
+        return {"type": "Scene", "children": [{"type": "Sprite", "texture": p} for p in pictures]}
+    chosen = [dump(t, nodes=tree("Wall.png", *(["Bed_2.png"] if t >= 40 else []))) for t in range(1, 61)]
+    warm = check_dumps(iter(chosen), 1.0, 5.0, [])["warm"]
+    if warm != 41.0:
+        failures += 1
+        print("soak self-test: a picture first shown at 40 s: measured from %.0f s, not from 41 s" % warm)
     for what, samples, warm, wanted in memory_cases:
         problems = []
         check_memory(samples, warm, 8.0, problems)
