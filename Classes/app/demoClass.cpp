@@ -175,6 +175,12 @@ std::string demoClass::copySharePictureToPictures() {
     bool copied = !source.empty() && fs::copy_file(source, part, fs::copy_options::none, ec);
     if (copied) {
         fs::create_hard_link(part, target, ec);
+        // A folder without hard links (a memory card's): renamed instead, never over a name.
+        std::error_code probe;
+        if (ec && ec != std::errc::file_exists && !fs::exists(target, probe)) {
+            ec.clear();
+            fs::rename(part, target, ec);
+        }
         if (ec) copied = false;
     }
     std::error_code ignored;
