@@ -11,6 +11,7 @@
 #include "RunnerDump.h"
 #include "app/GameApp.h"
 #include "app/Natives.h"
+#include "app/demoClass.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/RecordingAudioPlayer.h"
 #include "engine/base/FileUtils.h"
@@ -113,8 +114,6 @@ int run(const Options& o) {
         std::fprintf(stderr, "%s: the settings folder %s cannot be made\n", kName, data.c_str());
         return 1;
     }
-    engine::FileUtils::getInstance().setWritablePath(data);
-    engine::SettingsStore::getInstance().reload();
     fs::create_directories(o.out, ec);
 
     if (o.random) engine::Random::script(*o.random);
@@ -123,7 +122,14 @@ int run(const Options& o) {
 
     int code = 0;
     {
+        // Captured from the first read of the settings on, so that a damaged file's line
+        // counts and shows in the dumps like any other.
         engine::LogCapture log(!o.verbose);
+        engine::FileUtils::getInstance().setWritablePath(data);
+        engine::SettingsStore& store = engine::SettingsStore::getInstance();
+        if (store.loadedFrom() != engine::FileUtils::getInstance().getWritablePath()) store.reload();
+        // Shares the game copies out go to the run's folder, never into the user's home.
+        demoClass::setShareFolder(data);
         engine::HeadlessHost host(o.host);
         if (o.jvm) {
             if (!host::startEmbeddedJvm(host::findJavaJar())) return 1;

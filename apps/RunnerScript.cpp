@@ -52,6 +52,9 @@ std::string fileName(const json& v, const char* kind, const char* ending) {
     if (!v.is_string() || v.get<std::string>().empty())
         throw Fault{std::string("\"") + kind + "\" must be a file name"};
     std::string name = v.get<std::string>();
+    // The file system would see the name cut at its first NUL.
+    if (name.find('\0') != std::string::npos)
+        throw Fault{std::string("\"") + kind + "\" must be a file name without a NUL character"};
     if (ending && (name.size() < 5 || name.compare(name.size() - 4, 4, ending) != 0))
         throw Fault{std::string("\"") + kind + "\" must name a " + ending + " file"};
     return name;

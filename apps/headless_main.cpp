@@ -1,8 +1,13 @@
 // The headless runner: the real game with no window, frames of exactly 1/60 s of game
 // time run as fast as the machine allows, input from a script, screenshots and state
 // dumps as output. docs/runner.md is its contract.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -18,6 +23,44 @@
 
 namespace {
 constexpr const char* kName = "brisella-headless";
+
+// The largest script read: far above an hour of random play, far below what a device
+// that never ends (/dev/zero) would fill memory with.
+constexpr size_t kMaxScriptSize = 64u << 20;
+
+// A script file: a regular file of at most kMaxScriptSize bytes. Opened without blocking,
+// so that a pipe or a device given by mistake is refused rather than waited on.
+bool readScript(const std::string& path, std::string& text, std::string& error) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = std::string("cannot be read (") + std::strerror(errno) + ")";
+        return false;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = "is not a file";
+    } else if (static_cast<uint64_t>(st.st_size) > kMaxScriptSize) {
+        error = "is larger than the " + std::to_string(kMaxScriptSize >> 20) + " MiB a script may be";
+    } else {
+        char buf[65536];
+        for (;;) {
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                error = std::string("cannot be read (") + std::strerror(errno) + ")";
+                break;
+            }
+            if (n == 0) break;
+            text.append(buf, static_cast<size_t>(n));
+            if (text.size() > kMaxScriptSize) {
+                error = "is larger than the " + std::to_string(kMaxScriptSize >> 20) + " MiB a script may be";
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return error.empty();
+}
 
 void usage(FILE* to) {
     std::fprintf(to,
@@ -128,10 +171,8 @@ int main(int argc, char** argv) {
     if (until && frames) return badArguments("--until and --frames both say when to stop; give one");
 
     if (!scriptFile.empty()) {
-        std::ifstream f(scriptFile, std::ios::binary);
-        if (!f) return badArguments("the script " + scriptFile + " cannot be read");
-        const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        std::string error;
+        std::string text, error;
+        if (!readScript(scriptFile, text, error)) return badArguments("the script " + scriptFile + " " + error);
         auto parsed = runner::parseScript(text, error);
         if (!parsed) return badArguments("script " + scriptFile + ": " + error);
         o.script = std::move(*parsed);

@@ -11,6 +11,7 @@
 #include "engine/scene/Director.h"
 #include "engine/render/GLView.h"
 #include "engine/scene/Scene.h"
+#include "engine/base/FileUtils.h"
 #include "engine/storage/SettingsStore.h"
 #include "scenes/MainScreen.h"
 
@@ -69,6 +70,9 @@ bool GameApp::applicationDidFinishLaunching() {
     // Language.
     chooseLanguageAtLaunch();
     demoClass::My_LanguageCodeIs(LanguageID);
+
+    // A share picture whose save a kill cut short leaves its file aside for good otherwise.
+    engine::FileUtils::getInstance().removeStaleTemporaryFiles("Image_Save.png");
 
     // The skeleton cache is empty in every new process: forget what the last one cached.
     resetSkeletonCacheRecords();

@@ -1,15 +1,19 @@
 #include "MultiLanguage.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <cstring>
 #include <set>
 #include <string_view>
 
 #include "app/Globals.h"
 #include "engine/audio/AudioPlayer.h"
+#include "engine/base/Log.h"
 #include "engine/base/Value.h"
 #include "engine/platform/Application.h"
 #include "engine/storage/SettingsStore.h"
+#include "scenes/LanguageSelection.h"
 
 namespace {
 
@@ -55,10 +59,34 @@ int getCurrentLanguageID() { return languageIndexForCode(engine::Application::de
 
 void chooseLanguageAtLaunch() {
     auto& store = engine::SettingsStore::getInstance();
-    if (store.getBoolForKey("IsLocalAppLanguage"))
-        LanguageID = store.getIntegerForKey("MyMultiLanguageID");
-    else
-        LanguageID = getCurrentLanguageID();
+    if (store.getBoolForKey("IsLocalAppLanguage")) {
+        // The flag is flushed before the index: a kill between the two, or a file from
+        // elsewhere, leaves a choice the chooser never offered. That counts as no choice.
+        const int chosen = store.getIntegerForKey("MyMultiLanguageID", -1);
+        const auto& offered = LanguageSelection::kLanguageOfButton;
+        if (std::find(std::begin(offered), std::end(offered), chosen) != std::end(offered) &&
+            store.hasKey("MyMultiLanguageID")) {
+            LanguageID = chosen;
+            return;
+        }
+        // Every text lookup comes here: the line is written once for each stored state.
+        const bool stored = store.hasKey("MyMultiLanguageID");
+        const bool readable = stored && store.getIntegerForKey("MyMultiLanguageID", 0) == chosen;
+        const std::string state = !stored ? "missing" : !readable ? "unreadable" : std::to_string(chosen);
+        if (engine::firstReport("MyMultiLanguageID " + state)) {
+            if (!stored)
+                engine::logError("settings: \"IsLocalAppLanguage\" is set without \"MyMultiLanguageID\"; the "
+                                 "device's language is used");
+            else if (!readable)
+                engine::logError("settings: \"MyMultiLanguageID\" is not a whole number a language can have; the "
+                                 "device's language is used");
+            else
+                engine::logError("settings: \"MyMultiLanguageID\" %d is not a language the chooser offers; the "
+                                 "device's language is used",
+                                 chosen);
+        }
+    }
+    LanguageID = getCurrentLanguageID();
 }
 
 namespace {

@@ -132,15 +132,22 @@ std::string xdgPicturesDir(const std::string& home) {
     }
     return "";
 }
+
+std::string& shareFolder() {
+    static std::string folder;
+    return folder;
+}
 } // namespace
+
+void demoClass::setShareFolder(const std::string& folder) { shareFolder() = folder; }
 
 std::string demoClass::copySharePictureToPictures() {
     const std::string source = engine::FileUtils::getInstance().writablePathFor("Image_Save.png");
     const std::string home = envOr("HOME", "");
     std::error_code ec;
-    std::string folder = xdgPicturesDir(home);
+    std::string folder = shareFolder().empty() ? xdgPicturesDir(home) : shareFolder();
     // A pictures folder that is not there, or is the home folder itself, means none.
-    if (folder.empty() || !fs::is_directory(folder, ec)) folder = home;
+    if (shareFolder().empty() && (folder.empty() || !fs::is_directory(folder, ec))) folder = home;
     if (folder.empty() || !fs::is_directory(folder, ec)) {
         engine::logWithTag(engine::LogPriority::Warn, "share",
                            "the picture stays in the game's folder: there is no pictures or home folder");
@@ -158,7 +165,25 @@ std::string demoClass::copySharePictureToPictures() {
     for (int n = 2; fs::exists(target, ec) && n < 1000; ++n)
         target = fs::path(folder) / (std::string(stamp) + " (" + std::to_string(n) + ")" + extension);
 
-    if (source.empty() || !fs::copy_file(source, target, fs::copy_options::none, ec)) {
+    // Copied under a hidden name first and then linked to its own: a kill or a full disk
+    // in the middle never leaves half a picture under the name a parent looks for.
+    const fs::path part = fs::path(folder) / ("." + target.filename().string() + ".part");
+    fs::remove(part, ec);
+    ec.clear();
+    bool copied = !source.empty() && fs::copy_file(source, part, fs::copy_options::none, ec);
+    if (copied) {
+        fs::create_hard_link(part, target, ec);
+        // A folder without hard links (a memory card's): renamed instead, never over a name.
+        std::error_code probe;
+        if (ec && ec != std::errc::file_exists && !fs::exists(target, probe)) {
+            ec.clear();
+            fs::rename(part, target, ec);
+        }
+        if (ec) copied = false;
+    }
+    std::error_code ignored;
+    fs::remove(part, ignored);
+    if (!copied) {
         engine::logWithTag(engine::LogPriority::Warn, "share", "the picture could not be copied to \"%s\": %s",
                            target.c_str(), ec ? ec.message().c_str() : "there is no picture");
         return "";

@@ -33,8 +33,12 @@ public:
     // null for none.
     static void setHostShare(std::function<void(const std::string& picturePath)> share);
     // The copy on its own: into the XDG pictures folder (else the home folder) under a
-    // name with the date and time; the new file's path, or "" with a log line.
+    // name with the date and time, whole or not at all; the new file's path, or "" with a
+    // log line.
     static std::string copySharePictureToPictures();
+    // A folder that takes the copies instead of the user's pictures folder (a scripted
+    // run's own); "" goes back to the user's.
+    static void setShareFolder(const std::string& folder);
     // The stored "Scale_Ratio" (0 when never stored).
     static float GetAdScaleRatio();
     // Fits the running scene to the banner by ScalePixels (see the native ScaleMyView).

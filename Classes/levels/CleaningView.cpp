@@ -416,9 +416,10 @@ void CleaningView::handOver(int task) {
         if (sprite) sprite->runAction(Sequence::create(DelayTime::create(0.5), ScaleTo::create(0, s)));
 
     if (isScrubTask(task)) {
-        Vec2 burst = task == kCarpet ? _room.carpet->getPosition()
-                     : task == kWebs ? _untidy.web1->getPosition() + design(100, 0)
-                                     : _room.window->getPosition();
+        // The burst rises where the task was done; a piece the pack could not give leaves
+        // it at the middle of the room.
+        Node* done = task == kCarpet ? _room.carpet : task == kWebs ? _untidy.web1 : _room.window;
+        Vec2 burst = !done ? design(512, 384) : task == kWebs ? done->getPosition() + design(100, 0) : done->getPosition();
         _particleLayer->ResetParticle1(false, burst, 0, true);
         if (_canvas) _canvas->clear(0, 0, 0, 0);
         _canvasReady = false;

@@ -96,6 +96,10 @@ void ExitPopup::buildLayout(const char* question, const Vec2& panelHome, float p
         _panel->setScale(POSX, panelScaleY * POSY);
         _question = Label::createWithTTF(question, "bubble_sharp.ttf", 40, Size(600, 200), TextHAlignment::LEFT,
                                          TextVAlignment::TOP);
+        // Without the pack's font (its line is written) the question still shows.
+        if (!_question)
+            _question = Label::createWithSystemFont(question, "Arial", 40, Size(600, 200), TextHAlignment::LEFT,
+                                                    TextVAlignment::TOP);
         if (_question) {
             _question->setOverflow(Label::Overflow::SHRINK);
             _question->setTextColor(kQuestionColor); // dark on the light panel

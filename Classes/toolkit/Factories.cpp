@@ -127,6 +127,10 @@ Label* placeLabel(Label* label, Node* parent, float x, float y, const Color3B& c
 Label* createLabel(Node* parent, const std::string& text, const std::string& fontFile, float x, float y, float size,
                    const Color3B& color, int tag) {
     Label* label = Label::createWithTTF(text, fontFile, size, Size::ZERO, TextHAlignment::LEFT, TextVAlignment::TOP);
+    // A font the pack cannot give (its line is written): the words still show, in the
+    // system's face, rather than a level's instructions going missing.
+    if (!label) label = Label::createWithSystemFont(text, "Arial", size, Size::ZERO, TextHAlignment::LEFT,
+                                                    TextVAlignment::TOP);
     if (!label) return nullptr;
     return placeLabel(label, parent, x, y, color, tag);
 }

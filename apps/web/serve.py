@@ -11,16 +11,44 @@ import sys
 import urllib.parse
 
 
+# What the page is made of: files at the top of the folder with these endings. The build
+# folder holds more (CMake's files, with the build machine's paths), and nothing else of it
+# is served, nor is any folder listed.
+PAGE_ENDINGS = (".html", ".js", ".wasm", ".data", ".css", ".png", ".ico", ".svg", ".webmanifest")
+PAGE = "/brisella.html"
+
+
 class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                       ".wasm": "application/wasm", ".data": "application/octet-stream",
                       ".js": "text/javascript", ".webmanifest": "application/manifest+json",
                       ".ico": "image/x-icon"}
 
+    def page_file(self):
+        """The page's file the request names, or None."""
+        name = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path)
+        if not name.startswith("/") or "/" in name[1:] or not name.endswith(PAGE_ENDINGS):
+            return None
+        path = os.path.join(self.directory, name[1:])
+        return name if os.path.isfile(path) and not os.path.islink(path) else None
+
+    def list_directory(self, path):
+        self.send_error(404, "Not the page's file")
+        return None
+
     def log_message(self, *args):
         pass
 
     def send_head(self):
+        if urllib.parse.urlsplit(self.path).path == "/":
+            self.send_response(302)
+            self.send_header("Location", PAGE)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return None
+        if not self.page_file():
+            self.send_error(404, "Not the page's file")
+            return None
         url = urllib.parse.urlsplit(self.path)
         path = self.translate_path(url.path)
         self._versioned = "v=" in url.query

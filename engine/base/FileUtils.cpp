@@ -107,6 +107,14 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     return isRegularFile(w) ? w : "";
 }
 
+std::string FileUtils::fileIdentity(const std::string& filename) const {
+    const std::string full = fullPathForFilename(filename);
+    struct stat st{};
+    if (full.empty() || ::stat(full.c_str(), &st) != 0) return "";
+    return full + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+           std::to_string(st.st_mtim.tv_nsec);
+}
+
 std::string FileUtils::getWritablePath() const { return _writablePath; }
 
 void FileUtils::setWritablePath(const std::string& path) { _writablePath = withSlash(path); }
@@ -132,17 +140,43 @@ std::optional<std::string> FileUtils::getStringFromFile(const std::string& filen
     return std::string(data->begin(), data->end());
 }
 
-bool FileUtils::writeFileAtomically(const std::string& name, const void* data, size_t size) const {
-    std::string target = writablePathFor(name);
-    if (target.empty()) {
-        logError("not writing \"%s\": only plain file names in the writable directory", name.c_str());
+std::string FileUtils::resolvedPath(const std::string& path) {
+    fs::path at(path);
+    int hops = 0;
+    for (; hops < 40; ++hops) {
+        struct stat st{};
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        std::error_code ec;
+        fs::path to = fs::read_symlink(at, ec);
+        if (ec) break;
+        at = to.is_absolute() ? to : at.parent_path() / to;
+    }
+    return hops ? at.lexically_normal().string() : path;
+}
+
+bool FileUtils::writeFileAtomically(const std::string& name, const void* data, size_t size,
+                                    std::string* error) const {
+    // A caller that reports faults itself gets the line instead of the log.
+    auto report = [error](const std::string& line) {
+        if (error)
+            *error = line;
+        else
+            logError("%s", line.c_str());
+    };
+    auto quoted = [](const std::string& file) { return "\"" + file + "\""; };
+    std::string link = writablePathFor(name);
+    if (link.empty()) {
+        report("not writing " + quoted(name) + ": only plain file names in the writable directory");
         return false;
     }
     std::error_code ec;
     if (!fs::create_directories(_writablePath, ec) && ec) {
-        logError("cannot write \"%s\": its folder cannot be made (%s)", target.c_str(), ec.message().c_str());
+        report("cannot write " + quoted(link) + ": its folder cannot be made (" + ec.message() + ")");
         return false;
     }
+    // A name that is a symbolic link is saved through it: the link stays, its target changes.
+    const std::string target = resolvedPath(link);
+    const std::string folder = fs::path(target).parent_path().string();
     // A name of its own for every write, so that two writers never replace each other's
     // half-written file. The write holds a lock on it until the rename is done: a file
     // aside that nobody holds is what a crash left (see removeStaleTemporaryFiles). A
@@ -157,12 +191,12 @@ bool FileUtils::writeFileAtomically(const std::string& name, const void* data, s
         fd = ::mkostemp(asideName.data(), O_CLOEXEC);
         aside = asideName.data();
         if (fd < 0) {
-            logError("cannot write \"%s\": %s", aside.c_str(), std::strerror(errno));
+            report("cannot write " + quoted(aside) + ": " + std::strerror(errno));
             return false;
         }
         struct stat st{};
         if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &st) != 0) {
-            logError("cannot write \"%s\": %s", aside.c_str(), std::strerror(errno));
+            report("cannot write " + quoted(aside) + ": " + std::strerror(errno));
             ::close(fd);
             ::unlink(aside.c_str());
             return false;
@@ -173,11 +207,11 @@ bool FileUtils::writeFileAtomically(const std::string& name, const void* data, s
         }
     }
     if (fd < 0) {
-        logError("cannot write \"%s\": every file made aside was removed at once by another process", target.c_str());
+        report("cannot write " + quoted(target) + ": every file made aside was removed at once by another process");
         return false;
     }
     auto fail = [&](const char* what, const std::string& file) {
-        logError("%s \"%s\": %s", what, file.c_str(), std::strerror(errno));
+        report(std::string(what) + " " + quoted(file) + ": " + std::strerror(errno));
         ::unlink(aside.c_str());
         ::close(fd);
         return false;
@@ -198,7 +232,7 @@ bool FileUtils::writeFileAtomically(const std::string& name, const void* data, s
     if (::rename(aside.c_str(), target.c_str()) != 0) return fail("cannot replace", target);
     ::close(fd); // the lock goes with it, after the rename
     // Make the rename itself durable; the new contents are in place either way.
-    int dfd = ::open(_writablePath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd < 0 || (::fsync(dfd) != 0 && errno != EINVAL))
         logWithTag(LogPriority::Warn, "engine", "\"%s\" written, but the folder is not synced (%s): a power cut may undo it",
                    target.c_str(), std::strerror(errno));
@@ -207,12 +241,14 @@ bool FileUtils::writeFileAtomically(const std::string& name, const void* data, s
 }
 
 size_t FileUtils::removeStaleTemporaryFiles(const std::string& name) const {
-    std::string target = writablePathFor(name);
-    if (target.empty()) return 0;
-    const std::string prefix = name + kTemporarySuffix;
+    std::string link = writablePathFor(name);
+    if (link.empty()) return 0;
+    // Writes through a symbolic link leave theirs beside the link's target.
+    const fs::path target(resolvedPath(link));
+    const std::string prefix = target.filename().string() + kTemporarySuffix;
     std::error_code ec;
     size_t removed = 0;
-    for (const auto& entry : fs::directory_iterator(_writablePath, ec)) {
+    for (const auto& entry : fs::directory_iterator(target.parent_path(), ec)) {
         const std::string file = entry.path().filename().string();
         if (file.compare(0, prefix.size(), prefix) != 0) continue;
         const std::string path = entry.path().string();
@@ -428,12 +464,14 @@ namespace {
 bool readPlist(const std::string& filename, Value& out) {
     auto text = FileUtils::getInstance().getStringFromFile(filename);
     if (!text) {
-        logError("property list \"%s\": file not found or unreadable", filename.c_str());
+        if (firstReport("property list " + filename))
+            logError("property list \"%s\": file not found or unreadable", filename.c_str());
         return false;
     }
     std::string error;
     if (!parsePropertyList(*text, out, error)) {
-        logError("property list \"%s\": %s", filename.c_str(), error.c_str());
+        if (firstReport("property list " + FileUtils::getInstance().fileIdentity(filename) + ": " + error))
+            logError("property list \"%s\": %s", filename.c_str(), error.c_str());
         return false;
     }
     return true;

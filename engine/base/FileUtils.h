@@ -36,6 +36,9 @@ public:
     // path inside the writable directory still resolves.
     void setWritablePathSearched(bool searched) { _writablePathSearched = searched; }
     bool isFileExist(const std::string& filename) const { return !fullPathForFilename(filename).empty(); }
+    // The file a name resolves to, with its size and last change ("" when there is none):
+    // the key under which a fault of that file, as it is now, is reported once.
+    std::string fileIdentity(const std::string& filename) const;
 
     // ---- The writable directory (ends with '/') ----
     // By default $XDG_DATA_HOME/brisella/ (or ~/.local/share/brisella/); a host or a test
@@ -54,9 +57,16 @@ public:
     // ---- Writing (inside the writable directory only) ----
     // Writes aside (as "<name>.tmp-XXXXXX", locked while it is written), syncs, then
     // renames over the old file: a crash leaves the old or the new contents, never a
-    // broken file. False, with one log line naming the file and the reason, on failure.
+    // broken file. A name that is a symbolic link keeps its link: the file it points at is
+    // what is written (made when missing), with the file aside beside it. False on
+    // failure, with one line naming the file and the reason: in the log, or in *error
+    // when error is given (for callers that report repeated faults once).
     static constexpr const char* kTemporarySuffix = ".tmp-";
-    bool writeFileAtomically(const std::string& name, const void* data, size_t size) const;
+    bool writeFileAtomically(const std::string& name, const void* data, size_t size,
+                             std::string* error = nullptr) const;
+    // The path a chain of symbolic links ends at (at most 40 of them), even when that
+    // file does not exist; the path itself when it is not a link.
+    static std::string resolvedPath(const std::string& path);
     // Removes the files aside of name that no write holds any more (a crash or a kill in
     // the middle of a write leaves them); a write in progress is left alone. Returns how
     // many were removed.

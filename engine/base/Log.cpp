@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <set>
 
 namespace engine {
 namespace {
@@ -84,6 +85,23 @@ void logError(const char* format, ...) {
     va_start(args, format);
     logV(LogPriority::Error, "engine", format, args);
     va_end(args);
+}
+
+namespace {
+std::set<std::string>& reportedFaults() {
+    static std::set<std::string> keys;
+    return keys;
+}
+} // namespace
+
+bool firstReport(const std::string& key) {
+    std::lock_guard<std::mutex> lock(logMutex());
+    return reportedFaults().insert(key).second;
+}
+
+void forgetReportedFaults() {
+    std::lock_guard<std::mutex> lock(logMutex());
+    reportedFaults().clear();
 }
 
 void logAssert(const char* message) { logWithTag(LogPriority::Assert, "assert", "%s", message ? message : ""); }

@@ -25,6 +25,12 @@ void logAssert(const char* message);
 void setStderrPriority(LogPriority lowest);
 LogPriority stderrPriority();
 
+// Whether this is the first report of a fault under that key (a file and what is wrong
+// with it) since the start or the last forgetReportedFaults(): a damaged file the game asks
+// for again and again gets one line, not one per use.
+bool firstReport(const std::string& key);
+void forgetReportedFaults();
+
 // Lines as written, without the trailing newline.
 std::string formatLogLine(LogPriority priority, const char* tag, const std::string& message);
 

@@ -128,7 +128,9 @@ bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& di
         FileUtils& files = FileUtils::getInstance();
         std::string path = (!dir.empty() && files.isFileExist(dir + name)) ? dir + name : name;
         Texture2D* t = files.isFileExist(path) ? Director::getInstance()->getTextureCache()->addImage(path) : nullptr;
-        if (!t) logError("ParticleSystem: texture \"%s\" cannot be loaded; drawing plain squares", name.c_str());
+        // Effects are made again and again: the missing texture is said once.
+        if (!t && firstReport("particle texture " + path))
+            logError("ParticleSystem: texture \"%s\" cannot be loaded; drawing plain squares", name.c_str());
         setTexture(t);
     }
     _particles.reserve(std::min(_totalParticles, 4096u));

@@ -778,10 +778,13 @@ void Renderer::drawRun(Group& g, size_t begin, size_t end) {
         const uint32_t from = allQuads ? d.firstVertex : d.segment;
         if (pointedAt != from) {
             pointedAt = from;
-            const char* b = reinterpret_cast<const char*>(size_t(from) * sizeof(Vertex));
-            glVertexAttribPointer(kPositionAttrib, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), b + offsetof(Vertex, x));
-            glVertexAttribPointer(kColorAttrib, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), b + offsetof(Vertex, r));
-            glVertexAttribPointer(kTexCoordAttrib, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), b + offsetof(Vertex, u));
+            // Offsets into the bound buffer, made as numbers: pointer arithmetic on null is
+            // undefined (and stops a build that checks for it).
+            const size_t b = size_t(from) * sizeof(Vertex);
+            auto at = [b](size_t member) { return reinterpret_cast<const void*>(uintptr_t(b + member)); };
+            glVertexAttribPointer(kPositionAttrib, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, x)));
+            glVertexAttribPointer(kColorAttrib, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), at(offsetof(Vertex, r)));
+            glVertexAttribPointer(kTexCoordAttrib, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, u)));
         }
         if (m.boundTexture != d.texture) {
             glBindTexture(GL_TEXTURE_2D, d.texture);

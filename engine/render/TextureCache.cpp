@@ -7,6 +7,8 @@
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
 
+#include <nlohmann/json.hpp>
+
 namespace engine {
 
 namespace {
@@ -14,6 +16,34 @@ namespace {
 size_t bytesOf(const Texture2D* t) {
     return t->getName() ? size_t(t->getPixelsWide()) * size_t(t->getPixelsHigh()) * 4 : 0;
 }
+
+// The pack's list of pictures with their pixel sizes, next to the pictures.
+constexpr const char* kManifest = "manifest.json";
+
+// A picture the pack lists but cannot give (missing, cut short, garbled) stands in as a
+// checkered placeholder of its listed size: whatever is laid out, tapped or finished by
+// that picture's size still works, and the hole shows. The failed load wrote the line.
+std::unique_ptr<Image> placeholderFor(const std::string& filename) {
+    auto text = FileUtils::getInstance().getStringFromFile(kManifest);
+    if (!text) return nullptr;
+    auto manifest = nlohmann::json::parse(*text, nullptr, false);
+    if (!manifest.is_object() || !manifest.contains("pictures")) return nullptr;
+    const auto& pictures = manifest["pictures"];
+    if (!pictures.is_object()) return nullptr;
+    auto it = pictures.find(filename);
+    if (it == pictures.end() || !it->is_object()) return nullptr;
+    const auto w = it->value("width", nlohmann::json()), h = it->value("height", nlohmann::json());
+    if (!w.is_number_integer() || !h.is_number_integer()) return nullptr;
+    const long long width = w.get<long long>(), height = h.get<long long>();
+    if (width < 1 || height < 1 || width > Image::kMaxSide || height > Image::kMaxSide) return nullptr;
+    auto image = std::make_unique<Image>(int(width), int(height));
+    constexpr int kCell = 16;
+    for (int y = 0; y < image->getHeight(); ++y)
+        for (int x = 0; x < image->getWidth(); ++x)
+            image->setPixel(x, y, (x / kCell + y / kCell) % 2 ? Image::Pixel{255, 0, 255, 255} : Image::Pixel{255, 255, 255, 255});
+    return image;
+}
+
 } // namespace
 
 TextureCache::TextureCache() = default;
@@ -65,13 +95,16 @@ Texture2D* TextureCache::addImage(const std::string& filename) {
     Texture2D* t = nullptr;
     {
         auto image = loadPicture(filename);
+        if (!image) image = placeholderFor(filename);
         if (!image) return nullptr;
         t = Texture2D::createWithImage(*image);
     } // the decoded picture goes as soon as it is uploaded
     if (!t) return nullptr;
     // After a lost context the file is read again (the decoded picture is not kept).
-    t->setRestore([key](Texture2D& texture) {
-        if (auto again = loadPicture(key)) texture.updateWithImage(*again);
+    t->setRestore([key, filename](Texture2D& texture) {
+        auto again = loadPicture(key);
+        if (!again) again = placeholderFor(filename);
+        if (again) texture.updateWithImage(*again);
         else texture.reallocate();
     });
     return keep(key, t);

@@ -22,9 +22,11 @@ public:
     TextureCache();
     ~TextureCache();
 
-    // The texture of a picture file, loaded on first use (premultiplied alpha); null with
-    // one log line naming the file when it is missing or not a readable PNG. What it
-    // returns is not trimmed before the frame's autorelease pool drains.
+    // The texture of a picture file, loaded on first use (premultiplied alpha). When it is
+    // missing or not a readable PNG: one log line naming the file, then a checkered
+    // placeholder of the size the pack's "manifest.json" gives it, kept under its name;
+    // null when the manifest does not list it. What it returns is not trimmed before the
+    // frame's autorelease pool drains.
     Texture2D* addImage(const std::string& filename);
     // A texture made from an image in memory, kept under key.
     Texture2D* addImage(const Image& image, const std::string& key);

@@ -320,14 +320,18 @@ std::unique_ptr<SkeletonData> loadSkeletonData(const std::string& jsonFile, cons
                                                float scale) {
     std::unique_ptr<Atlas> atlas = Atlas::createFromFile(atlasFile);
     if (!atlas) {
-        logAssert("Error reading atlas file.");
+        // Once for the file as it is now (a file rewritten is a new fault).
+        if (firstReport("atlas " + atlasFile + " " + FileUtils::getInstance().fileIdentity(atlasFile)))
+            logAssert("Error reading atlas file.");
         return nullptr;
     }
     SkeletonJson json(atlas.get());
     json.setScale(scale);
     std::unique_ptr<SkeletonData> data = json.readSkeletonDataFile(jsonFile);
     if (!data) {
-        logAssert(json.getError().empty() ? "Error reading skeleton data file." : json.getError().c_str());
+        const std::string why = json.getError().empty() ? "Error reading skeleton data file." : json.getError();
+        if (firstReport("skeleton " + jsonFile + " " + FileUtils::getInstance().fileIdentity(jsonFile) + ": " + why))
+            logAssert(why.c_str());
         return nullptr;
     }
     data->adoptAtlas(std::move(atlas));

@@ -91,19 +91,14 @@ bool SkeletonNode::initWithData(SkeletonData* data, bool ownsData) {
     return true;
 }
 
+// A node without data is one whose files could not be read: that load said so already.
 TrackEntry* SkeletonNode::setAnimation(int track, const std::string& name, bool loop) {
-    if (!_state) {
-        logError("Animation not found: %s", name.c_str());
-        return nullptr;
-    }
+    if (!_state) return nullptr;
     return _state->setAnimation(track, name, loop);
 }
 
 TrackEntry* SkeletonNode::addAnimation(int track, const std::string& name, bool loop, float delay) {
-    if (!_state) {
-        logError("Animation not found: %s", name.c_str());
-        return nullptr;
-    }
+    if (!_state) return nullptr;
     return _state->addAnimation(track, name, loop, delay);
 }
 

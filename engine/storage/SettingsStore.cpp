@@ -130,12 +130,21 @@ void SettingsStore::load() {
     FileUtils& files = FileUtils::getInstance();
     _keptAside.clear();
     _fileHeld = false;
+    _loadedFrom = files.getWritablePath();
+    _writeFailing = false;
     files.removeStaleTemporaryFiles(kFileName);
-    std::string path = files.writablePathFor(kFileName);
+    // Through a symbolic link, the file it points at is the one read, kept aside and saved.
+    const std::string link = files.writablePathFor(kFileName);
+    std::string path = FileUtils::resolvedPath(link);
     bool missing = false;
     std::string fault;
     std::optional<std::string> text = readSettingsFile(path, missing, fault);
-    if (missing) return; // first start: nothing stored yet
+    if (missing) {
+        if (path != link)
+            logWithTag(LogPriority::Warn, "engine", "settings \"%s\" is a link to \"%s\", which does not exist: it is made there",
+                       link.c_str(), path.c_str());
+        return; // first start: nothing stored yet
+    }
 
     std::map<std::string, Stored> values;
     std::vector<std::pair<std::string, const char*>> dropped; // key, what is wrong
@@ -177,7 +186,8 @@ void SettingsStore::load() {
         what += "), kept the other " + std::to_string(_values.size());
     }
     std::string why;
-    if (!keepAside(path, why)) {
+    bool stillInPlace = false;
+    if (!keepAside(path, why, stillInPlace)) {
         // Writing now would replace the only copy of whatever the file still holds.
         _fileHeld = true;
         logError("settings \"%s\": %s; it cannot be kept aside (%s), so it stays in place and no setting is "
@@ -193,11 +203,23 @@ void SettingsStore::load() {
                  what.c_str(), _keptAside.c_str());
     pruneKeptAside();
     // The good values go back into the file at once, so that a crash before the game's
-    // next flush does not leave them only in the copy aside.
-    if (!_values.empty()) write();
+    // next flush does not leave them only in the copy aside. Until they are safely there
+    // the damaged file stays in place (a full disk must not leave no file at all).
+    if (!_values.empty()) {
+        if (write() || stillInPlace) return;
+        // It was moved, not linked, aside: back it goes, and this run writes nothing over it.
+        const std::string aside = files.writablePathFor(_keptAside);
+        if (::rename(aside.c_str(), path.c_str()) == 0) _keptAside.clear();
+        _fileHeld = true;
+    } else if (stillInPlace && ::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        logWithTag(LogPriority::Warn, "engine", "settings \"%s\": kept aside, but it cannot be removed (%s)", path.c_str(),
+                   std::strerror(errno));
+    }
 }
 
-bool SettingsStore::keepAside(const std::string& path, std::string& reason) {
+// A hard link is tried first: it needs no room on the disk, never replaces a name, and
+// leaves the damaged file in place until the good values are written over it.
+bool SettingsStore::keepAside(const std::string& path, std::string& reason, bool& stillInPlace) {
     FileUtils& files = FileUtils::getInstance();
     std::time_t now = _clock ? _clock() : std::time(nullptr);
     std::tm tm{};
@@ -209,33 +231,24 @@ bool SettingsStore::keepAside(const std::string& path, std::string& reason) {
     for (int counter = 1; counter <= 99; ++counter) {
         std::string name = counter == 1 ? base : base + "-" + std::to_string(counter);
         std::string aside = files.writablePathFor(name);
+        int rc = ::link(path.c_str(), aside.c_str());
+        stillInPlace = rc == 0;
+        if (rc != 0 && (errno == ENOSYS || errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK)) {
+            // A file system without links: the file itself moves aside, never over a name.
 #ifdef RENAME_NOREPLACE
-        int rc = ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
+            rc = ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
 #else
-        // The browser build's C library has no no-replace rename.
-        errno = ENOSYS;
-        int rc = -1;
+            // The browser build's C library has no no-replace rename.
+            errno = ENOSYS;
+            rc = -1;
 #endif
-        if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
-            // A file system without the no-replace rename: a hard link never replaces either.
-            rc = ::link(path.c_str(), aside.c_str());
-            if (rc != 0 && (errno == ENOSYS || errno == EPERM || errno == EOPNOTSUPP)) {
-                // Nor links (the browser's file system): the name is checked first, which is
-                // enough where one thread owns the folder.
-                if (::access(aside.c_str(), F_OK) == 0) {
+            if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+                // Nor that: the name is checked first, which is enough where one thread
+                // owns the folder.
+                if (::access(aside.c_str(), F_OK) == 0)
                     errno = EEXIST;
-                } else {
+                else
                     rc = ::rename(path.c_str(), aside.c_str());
-                }
-            }
-            if (rc == 0 && ::access(path.c_str(), F_OK) != 0) {
-                _keptAside = name;
-                return true;
-            }
-            if (rc == 0 && ::unlink(path.c_str()) != 0) {
-                reason = std::string("the damaged file cannot be removed after copying: ") + std::strerror(errno);
-                ::unlink(aside.c_str());
-                return false;
             }
         }
         if (rc == 0) {
@@ -280,7 +293,8 @@ const T* getAs(const std::map<std::string, std::variant<bool, int, float, std::s
 }
 } // namespace
 
-// A value read with another type than it was written with converts like a C cast would.
+// A value read with another type than it was written with converts like a C cast would;
+// one that the asked type cannot hold (1e30 as an int, "abc" as a number) reads as absent.
 bool SettingsStore::getBoolForKey(const std::string& key, bool defaultValue) const {
     auto it = _values.find(key);
     if (it == _values.end()) return defaultValue;
@@ -297,24 +311,41 @@ int SettingsStore::getIntegerForKey(const std::string& key, int defaultValue) co
     auto it = _values.find(key);
     if (it == _values.end()) return defaultValue;
     return std::visit(
-        [](const auto& v) -> int {
+        [](const auto& v) -> std::optional<int> {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::string>) return std::atoi(v.c_str());
-            else return static_cast<int>(v);
+            if constexpr (std::is_same_v<T, std::string>) {
+                errno = 0;
+                char* end = nullptr;
+                long n = std::strtol(v.c_str(), &end, 10);
+                return end == v.c_str() || errno == ERANGE || n < INT_MIN || n > INT_MAX ? std::optional<int>()
+                                                                                          : std::optional<int>(int(n));
+            } else if constexpr (std::is_same_v<T, float>) {
+                // Only a float that an int can hold converts; any other reads as absent.
+                return std::isfinite(v) && v >= -2147483648.0f && v < 2147483648.0f ? std::optional<int>(int(v))
+                                                                                       : std::optional<int>();
+            } else {
+                return std::optional<int>(int(v));
+            }
         },
-        it->second);
+        it->second).value_or(defaultValue);
 }
 
 float SettingsStore::getFloatForKey(const std::string& key, float defaultValue) const {
     auto it = _values.find(key);
     if (it == _values.end()) return defaultValue;
     return std::visit(
-        [](const auto& v) -> float {
+        [](const auto& v) -> std::optional<float> {
             using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::string>) return static_cast<float>(std::atof(v.c_str()));
-            else return static_cast<float>(v);
+            if constexpr (std::is_same_v<T, std::string>) {
+                char* end = nullptr;
+                const double d = std::strtod(v.c_str(), &end);
+                return end == v.c_str() || !std::isfinite(static_cast<float>(d)) ? std::optional<float>()
+                                                                                 : std::optional<float>(float(d));
+            } else {
+                return std::optional<float>(static_cast<float>(v));
+            }
         },
-        it->second);
+        it->second).value_or(defaultValue);
 }
 
 std::string SettingsStore::getStringForKey(const std::string& key, const std::string& defaultValue) const {
@@ -364,7 +395,16 @@ bool SettingsStore::write() {
                  kMaxFileSize);
         return false;
     }
-    return FileUtils::getInstance().writeFileAtomically(kFileName, text.data(), text.size());
+    std::string error;
+    if (FileUtils::getInstance().writeFileAtomically(kFileName, text.data(), text.size(), &error)) {
+        _writeFailing = false;
+        return true;
+    }
+    // A read-only folder or a full disk fails every flush the same way: one line says so.
+    if (!_writeFailing)
+        logError("%s; later flushes that fail are not reported until one succeeds", error.c_str());
+    _writeFailing = true;
+    return false;
 }
 
 } // namespace engine

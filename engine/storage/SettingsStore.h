@@ -7,8 +7,11 @@
 // kMaxFileSize or holds bad entries is kept aside as it was, under a name that no later
 // start reuses ("settings.json.corrupt-YYYYMMDD-HHMMSS", UTC, "-2", "-3", ... added when
 // that is taken); the newest kKeptAsideLimit of them stay. Its good entries are kept and
-// written back at once; the bad ones are named in the one log line. A file that cannot be
-// kept aside stays where it is, and nothing is written over it until the next start.
+// written back at once; the bad ones are named in the one log line. The damaged file leaves
+// its place only once the good entries are safely written (or when there are none), so a
+// full disk loses nothing. A file that cannot be kept aside stays where it is, and nothing
+// is written over it until the next start. A stored number that the type asked for cannot
+// hold reads as absent. Through a symbolic link, the link's target is read and saved.
 // Files aside of flushes that a crash cut short are removed at start-up.
 #pragma once
 
@@ -31,6 +34,9 @@ public:
     static SettingsStore& getInstance();
     // Forgets what is in memory and reads the file of the current writable directory again.
     void reload();
+    // The writable directory the file was last read from (a host that sets its own
+    // directory before the first use need not read it twice).
+    const std::string& loadedFrom() const { return _loadedFrom; }
 
     bool getBoolForKey(const std::string& key, bool defaultValue = false) const;
     int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
@@ -63,8 +69,9 @@ public:
 private:
     SettingsStore();
     void load();
-    // Renames the file to a fresh kept-aside name; false with the reason when it cannot.
-    bool keepAside(const std::string& path, std::string& reason);
+    // Links the file to a fresh kept-aside name (stillInPlace), else renames it there;
+    // false with the reason when neither can be done.
+    bool keepAside(const std::string& path, std::string& reason, bool& stillInPlace);
     void pruneKeptAside();
     bool write();
     using Stored = StoredValue;
@@ -72,6 +79,8 @@ private:
     size_t _flushCount = 0;
     std::string _keptAside;
     bool _fileHeld = false; // a damaged file that could not be kept aside is still in place
+    bool _writeFailing = false; // the last write failed and said so
+    std::string _loadedFrom;
     std::function<std::time_t()> _clock;
 };
 

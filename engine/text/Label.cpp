@@ -60,6 +60,23 @@ FT_Library library() {
     return lib;
 }
 
+// Whether every table an sfnt font (TrueType or OpenType) lists lies inside its bytes:
+// FreeType opens a font cut short without a word and then draws no glyph. Collections are
+// left to FreeType.
+bool tablesInside(const std::vector<uint8_t>& b) {
+    auto be16 = [&](size_t at) { return size_t(b[at]) << 8 | b[at + 1]; };
+    auto be32 = [&](size_t at) { return uint64_t(be16(at)) << 16 | be16(at + 2); };
+    if (b.size() < 12) return false;
+    if (std::equal(b.begin(), b.begin() + 4, "ttcf")) return true;
+    const size_t tables = be16(4);
+    if (tables == 0 || 12 + 16 * tables > b.size()) return false;
+    for (size_t i = 0; i < tables; ++i) {
+        const size_t record = 12 + 16 * i;
+        if (be32(record + 8) + be32(record + 12) > b.size()) return false;
+    }
+    return true;
+}
+
 // A face by file path (and face number, for font collections); a file that cannot be read
 // is reported once and stays null.
 LabelFace* fontFor(const std::string& path, int faceIndex = 0) {
@@ -82,6 +99,12 @@ LabelFace* fontFor(const std::string& path, int faceIndex = 0) {
     f->bytes = std::move(data);
     if (FT_New_Memory_Face(library(), f->bytes.data(), FT_Long(f->bytes.size()), faceIndex, &f->face) != 0) {
         logError("Label: cannot load font \"%s\": not a font FreeType can read", path.c_str());
+        return nullptr;
+    }
+    if (!tablesInside(f->bytes)) {
+        FT_Done_Face(f->face);
+        f->face = nullptr;
+        logError("Label: cannot load font \"%s\": cut short or damaged (its tables run past its end)", path.c_str());
         return nullptr;
     }
     f->hb = hb_ft_font_create_referenced(f->face);
@@ -277,7 +300,7 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
                             const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
     std::string path = FileUtils::getInstance().fullPathForFilename(fontFile);
     if (path.empty()) {
-        logError("Label: cannot load font \"%s\": file not found", fontFile.c_str());
+        if (firstReport("font " + fontFile)) logError("Label: cannot load font \"%s\": file not found", fontFile.c_str());
         return nullptr;
     }
     auto* l = new Label();

@@ -2,10 +2,14 @@
 // background and back.
 #include "GameTest.h"
 
+#include <filesystem>
+#include <functional>
+
 #include "app/GameApp.h"
 #include "app/Globals.h"
 #include "app/MultiLanguage.h"
 #include "app/SceneTable.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/Value.h"
 #include "engine/scene/Director.h"
 #include "engine/render/GLView.h"
@@ -153,6 +157,60 @@ TEST_F(LaunchTest, AStoredChoiceWinsOverTheDevice) {
     EXPECT_EQ(LanguageID, 41);
 }
 
+TEST_F(LaunchTest, ASharePictureWhoseSaveWasCutShortLeavesNothingPastTheNextStart) {
+    const std::string dir = FileUtils::getInstance().getWritablePath();
+    enginetest::writeFile(dir + "Image_Save.png.tmp-a1B2c3", std::string(150000, 'p'));
+    enginetest::writeFile(dir + "Image_Save.png", "the last whole picture");
+    ASSERT_TRUE(launch());
+    EXPECT_FALSE(std::filesystem::exists(dir + "Image_Save.png.tmp-a1B2c3"));
+    EXPECT_EQ(enginetest::readFile(dir + "Image_Save.png"), "the last whole picture");
+}
+
+// The flag is flushed before the index: a kill in between, or a file from elsewhere, leaves
+// a flag whose index is missing or is none of the chooser's languages.
+TEST_F(LaunchTest, AChoiceWithoutAnOfferedLanguageCountsAsNoChoice) {
+    Application::setLanguageCodeProvider([] { return std::string("de"); });
+    struct Case {
+        const char* what;
+        std::function<void(SettingsStore&)> store;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"no index", [](SettingsStore&) {}, "\"IsLocalAppLanguage\" is set without \"MyMultiLanguageID\""},
+        {"below the table", [](SettingsStore& s) { s.setIntegerForKey("MyMultiLanguageID", -1); },
+         "\"MyMultiLanguageID\" -1 is not a language the chooser offers"},
+        {"past the table", [](SettingsStore& s) { s.setIntegerForKey("MyMultiLanguageID", 99999); },
+         "\"MyMultiLanguageID\" 99999 is not a language the chooser offers"},
+        {"a language the chooser has no button for", [](SettingsStore& s) { s.setIntegerForKey("MyMultiLanguageID", 0); },
+         "\"MyMultiLanguageID\" 0 is not a language the chooser offers"},
+        // Read as an int, a float no int can hold is absent (never converted out of range).
+        {"a huge float", [](SettingsStore& s) { s.setFloatForKey("MyMultiLanguageID", 1e30f); },
+         "\"MyMultiLanguageID\" is not a whole number a language can have"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectProblem(c.line);
+        store().deleteValueForKey("MyMultiLanguageID");
+        store().setBoolForKey("IsLocalAppLanguage", true);
+        c.store(store());
+        store().flush();
+        store().reload();
+        logs().clear();
+        ASSERT_TRUE(launch());
+        EXPECT_EQ(LanguageID, 10); // the device's
+        // Every text lookup reads the choice again; the line stays one.
+        KivMultiLanguageString("Take the");
+        KivMultiLanguageString("to collect");
+        EXPECT_EQ(LanguageID, 10);
+        ASSERT_EQ(logs().problems().size(), 1u) << logs().problems()[0];
+        EXPECT_NE(logs().problems()[0].find(c.line), std::string::npos) << logs().problems()[0];
+    }
+    // An offered one is taken as before.
+    store().setIntegerForKey("MyMultiLanguageID", 19);
+    ASSERT_TRUE(launch());
+    EXPECT_EQ(LanguageID, 19);
+}
+
 TEST_F(LaunchTest, BackgroundSilencesAndForegroundRestoresOnlyWhatTheSwitchesAllow) {
     ASSERT_TRUE(launch());
     music = 0;
@@ -222,9 +280,10 @@ TEST_F(LaunchTest, ALookupGivesTheCurrentLanguageAndEnglishWhereItsTextIsMissing
         {19, "Take the", "Prends le"},  {41, "Take the", "Возьми"},
         {13, "Take the", "Take the"},   {10, "Take the", "Take the"},      // empty: English
         {15, "Take the", "Take the"},   {54, "Take the", "Take the"},      // not a text; past the end
-        {-3, "Take the", "Take the"},   {9999, "Take the", "Take the"},    // a damaged stored index
         {19, "only French", "seulement"}, {10, "only French", "only French"}, // no English either
     };
+    // (A stored index the chooser never offers counts as no choice: the test of the damaged
+    // choices above.)
     store().setBoolForKey("IsLocalAppLanguage", true);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.storedIndex) + " " + c.key);

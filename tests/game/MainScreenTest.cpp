@@ -6,6 +6,9 @@
 #include <memory>
 
 #include "GameTest.h"
+
+#include <csignal>
+#include <sys/resource.h>
 #include "PlayHelpers.h"
 #include "app/Globals.h"
 #include "app/PlayOptions.h"
@@ -651,6 +654,33 @@ TEST_F(ShareCopyTest, WithNowhereToGoThePictureStaysAndOneLineSaysSo) {
     expectProblem("there is no pictures or home folder");
     EXPECT_EQ(demoClass::copySharePictureToPictures(), "");
     EXPECT_TRUE(FileUtils::getInstance().isFileExist("Image_Save.png"));
+}
+
+TEST_F(ShareCopyTest, ACopyThatCannotBeFinishedLeavesNoHalfPicture) {
+    // A full disk in the middle of the copy (writes past 5 bytes fail).
+    expectProblem("could not be copied");
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 5;
+    setrlimit(RLIMIT_FSIZE, &small);
+    const std::string copy = demoClass::copySharePictureToPictures();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_EQ(copy, "");
+    EXPECT_TRUE(fs::is_empty(_home));
+}
+
+TEST_F(ShareCopyTest, AFolderOfTheRunTakesTheCopyInsteadOfTheUsersOwn) {
+    const std::string run = tempDir() + "run";
+    fs::create_directories(run);
+    demoClass::setShareFolder(run);
+    const std::string copy = demoClass::copySharePictureToPictures();
+    demoClass::setShareFolder("");
+    ASSERT_FALSE(copy.empty());
+    EXPECT_EQ(fs::canonical(fs::path(copy).parent_path()), fs::canonical(run));
+    EXPECT_TRUE(fs::is_empty(_home));
 }
 
 TEST_F(ShareCopyTest, WithoutAPictureNothingIsCopied) {

@@ -4,6 +4,7 @@
 // as docs/runner.md describes them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -57,6 +58,13 @@ protected:
 TEST_F(RunnerProgram, BadArgumentsAndScriptsAreRefusedBeforeTheGameStarts) {
     const std::string malformed = script("malformed.json", R"([{"at": 0, "dump": "d.json"}, {"at": 1, "tap": "here"}])");
     const std::string shot = script("shot.json", R"([{"at": 0, "shot": "s.png"}])");
+    const std::string nul = script("nul.json", R"([{"at": 0, "dump": "d\u0000.json"}])");
+    // Inputs that are not script files: a folder, a device without end, a pipe nobody
+    // writes to, a file larger than any script (sparse: it takes no room).
+    const std::string fifo = _dir + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = _dir + "/huge.json";
+    std::filesystem::resize_file(script("huge.json", "["), (64u << 20) + 1);
     const struct {
         std::string args;
         const char* message;
@@ -81,6 +89,11 @@ TEST_F(RunnerProgram, BadArgumentsAndScriptsAreRefusedBeforeTheGameStarts) {
         {"--script " + _dir + "/none.json", "cannot be read"},
         {"--script " + malformed, "step 1: \"tap\" must be [X, Y], two numbers"},
         {"--script " + shot, "step 0: a shot needs --gl"},
+        {"--script " + nul, "step 0: \"dump\" must be a file name without a NUL character"},
+        {"--script .", "the script . is not a file"},
+        {"--script /dev/zero", "the script /dev/zero is not a file"},
+        {"--script " + fifo, "is not a file"},
+        {"--script " + huge, "is larger than the 64 MiB a script may be"},
     };
     for (const auto& c : cases) {
         Result r = runner(c.args);

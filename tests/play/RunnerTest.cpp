@@ -23,6 +23,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "app/TransitionRoundFade.h"
+#include "app/demoClass.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "engine/text/Label.h"
 
@@ -264,6 +265,38 @@ TEST_F(RunnerTest, AWarningLineFailsTheRun) {
     _options.out = _dir + "/a-file";
     enginetest::writeFile(_options.out, "not a folder");
     EXPECT_EQ(run(R"([{"at": 0.1, "dump": "d.json"}])"), 1);
+}
+
+TEST_F(RunnerTest, ADamagedSettingsFileFailsTheRunAndItsLineIsInTheDumps) {
+    // The store reads the file before the game starts: its line must count all the same.
+    enginetest::writeFile(_options.data + "/settings.json", R"({"SpineIndex": {"type": "int", "value": 2}, "x": 1})");
+    EXPECT_EQ(run(R"([{"at": 0.1, "dump": "d.json"}])"), 1);
+    const json log = dump("d.json")["log"];
+    size_t lines = 0;
+    for (const auto& l : log) lines += l.get<std::string>().find("dropped 1 bad entry (\"x\": malformed)") != std::string::npos;
+    EXPECT_EQ(lines, 1u) << log.dump(1);
+}
+
+TEST_F(RunnerTest, ASharedPictureGoesToTheRunsFolderNeverTheUsersHome) {
+    const std::string home = _dir + "/home";
+    fs::create_directories(home + "/Pictures");
+    const char* oldHome = std::getenv("HOME");
+    const std::string keptHome = oldHome ? oldHome : "";
+    setenv("HOME", home.c_str(), 1);
+    // With no Java side the share sheet is a copy on the desktop.
+    _options.firstScene = [] {
+        engine::Image(4, 4).saveToFile("Image_Save.png", false);
+        demoClass::Open_Share_Sheet();
+        return PlayProbe::createScene();
+    };
+    const int code = run(R"([{"at": 0.1, "dump": "d.json"}])");
+    if (oldHome) setenv("HOME", keptHome.c_str(), 1); else unsetenv("HOME");
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(fs::is_empty(home + "/Pictures"));
+    size_t copies = 0;
+    for (const auto& e : fs::directory_iterator(_options.data))
+        copies += e.path().filename().string().rfind("Brisella ", 0) == 0;
+    EXPECT_EQ(copies, 1u);
 }
 
 TEST_F(RunnerTest, EachDumpHasEveryLineAndSoundSoFarAndProblemsAfterTheLastStillCount) {

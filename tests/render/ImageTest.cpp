@@ -155,6 +155,41 @@ TEST_F(ImageFiles, TheCacheKeepsOneTexturePerResolvedPath) {
     EXPECT_EQ(cache->getTextureCount(), 0u);
 }
 
+TEST_F(ImageFiles, APictureThePackListsButCannotGiveStandsInAtItsListedSize) {
+    // The pack lists its pictures with their sizes; a level lays out, hits and finishes
+    // by those sizes, so a lost picture must keep its place.
+    enginetest::writeFile(tempDir() + "manifest.json", R"({"pictures": {
+        "gone.png": {"width": 40, "height": 24}, "cut.png": {"width": 8, "height": 6},
+        "huge.png": {"width": 100000, "height": 2}, "odd.png": {"width": "wide", "height": 2}}})");
+    const std::vector<uint8_t> png = validPng(8, 6);
+    writeBytes("cut.png", std::vector<uint8_t>(png.begin(), png.begin() + png.size() / 2));
+    struct Case {
+        const char* file;
+        bool standsIn;
+        Size size;
+    };
+    const Case cases[] = {
+        {"gone.png", true, Size(40, 24)},   // missing
+        {"cut.png", true, Size(8, 6)},      // cut short
+        {"unlisted.png", false, Size()},    // not the pack's: nothing to go by
+        {"huge.png", false, Size()},        // a listed size no picture may have
+        {"odd.png", false, Size()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        expectProblem(std::string("cannot load \"") + c.file + "\"");
+        logs().clear();
+        Sprite* s = Sprite::create(c.file);
+        ASSERT_EQ(s != nullptr, c.standsIn);
+        if (c.standsIn) {
+            EXPECT_EQ(s->getContentSize(), c.size);
+            // Asked for again, it is the same stand-in, with no second line.
+            EXPECT_EQ(Sprite::create(c.file)->getTexture(), s->getTexture());
+        }
+        EXPECT_EQ(logs().problems().size(), 1u);
+    }
+}
+
 TEST_F(ImageFiles, AnimateShowsEachFrameInTurnAndTheLastStays) {
     rendertest::writeSolidPng(tempDir(), "f1.png", 2, 2, {255, 0, 0, 255});
     rendertest::writeSolidPng(tempDir(), "f2.png", 4, 4, {0, 255, 0, 255});

@@ -85,6 +85,18 @@ TEST_F(Labels, TrueTypeFilesComeThroughTheSearchPaths) {
     logs().clear();
     EXPECT_EQ(Label::createWithTTF("x", "broken.ttf", 25), nullptr);
     EXPECT_EQ(logs().count("broken.ttf"), 1u);
+    // Cut in half, a font still opens in FreeType and then draws nothing: refused.
+    expectProblem("half.ttf\": cut short or damaged");
+    const std::string whole = enginetest::readFile(src);
+    enginetest::writeFile(tempDir() + "fonts/half.ttf", whole.substr(0, whole.size() / 2));
+    logs().clear();
+    EXPECT_EQ(Label::createWithTTF("x", "half.ttf", 25), nullptr);
+    EXPECT_EQ(Label::createWithTTF("x", "half.ttf", 25), nullptr);
+    EXPECT_EQ(logs().count("half.ttf"), 1u);
+    // Asked for again and again, a missing one is reported once.
+    logs().clear();
+    EXPECT_EQ(Label::createWithTTF("x", "missing.ttf", 25), nullptr);
+    EXPECT_EQ(logs().count("missing.ttf"), 0u);
 }
 
 class LabelPixels : public rendertest::GLTest {};

@@ -107,7 +107,6 @@ TEST_F(SkeletonNodeTest, OwnedDataGoesWithTheNode) {
 
 TEST_F(SkeletonNodeTest, BrokenFilesGiveAnEmptyNode) {
     expectProblem("Error reading skeleton data file.");
-    expectProblem("Animation not found: Idle");
     SkeletonNode* empty = SkeletonNode::createWithFile("nobody.json", "hero.atlas", 1.f);
     ASSERT_TRUE(empty);
     EXPECT_FALSE(empty->hasSkeletonData());
@@ -120,9 +119,8 @@ TEST_F(SkeletonNodeTest, BrokenFilesGiveAnEmptyNode) {
     empty->setToSetupPose();
     step(3);
     expectRect(empty->getBoundingBox(), 40, 50, 0, 0);
-    EXPECT_EQ(logs().problems(), (std::vector<std::string>{"A/assert: Error reading skeleton data file.",
-                                                           "E/engine: Animation not found: Idle",
-                                                           "E/engine: Animation not found: Idle"}));
+    // One fault, one line: the animations asked of the empty node add none.
+    EXPECT_EQ(logs().problems(), (std::vector<std::string>{"A/assert: Error reading skeleton data file."}));
 }
 
 TEST_F(SkeletonNodeTest, BoundingBoxOfTheVisiblePictures) {

@@ -41,6 +41,8 @@ GAME_SCENES = {"MainScreen", "HiddenView", "CleaningView", "DecorationView",
 # Popups over another screen in the game; opened as a scene of their own (--scene), closing
 # one leaves its empty scene behind, and there play ends.
 POPUPS = {"LanguageSelection", "ExitPopup"}
+# The runner's names of the levels' scenes, in the order of the game.
+LEVEL_SCENES = ["hidden", "cleaning", "decoration"]
 SANITIZER_MARKERS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
                      "SUMMARY: UndefinedBehaviorSanitizer", "SUMMARY: AddressSanitizer")
 DESIGN_W, DESIGN_H = 1024, 768
@@ -57,11 +59,38 @@ def scene_names(runner):
 
 # ---- The generator ------------------------------------------------------------------------
 
+# The levels' menu button (the way home) is in the top left corner: random touches there
+# would end a level within seconds, so most that land there are drawn again.
+HOME_CORNER = (0, 660, 110, DESIGN_H)  # x0, y0, x1, y1
+HOME_KEPT = 0.05
+# Buttons that lead on into the levels: the main screen's play button, the hidden-object
+# level's and the cleaning level's next buttons. Some taps go there, so that play that has
+# left the levels soon comes back.
+ONWARD = [(540, 342), (922, 720), (835, 150)]
+ONWARD_SHARE = 0.06
+
+
+def in_home_corner(p):
+    x0, y0, x1, y1 = HOME_CORNER
+    return x0 <= p[0] <= x1 and y0 <= p[1] <= y1
+
+
 def point(rng):
     # Mostly anywhere; now and then at an edge or a corner, where hit tests end.
-    if rng.random() < 0.1:
-        return [rng.choice([0, 1, DESIGN_W - 1, DESIGN_W]), rng.choice([0, 1, DESIGN_H - 1, DESIGN_H])]
-    return [round(rng.uniform(0, DESIGN_W), 1), round(rng.uniform(0, DESIGN_H), 1)]
+    while True:
+        if rng.random() < 0.1:
+            p = [rng.choice([0, 1, DESIGN_W - 1, DESIGN_W]), rng.choice([0, 1, DESIGN_H - 1, DESIGN_H])]
+        else:
+            p = [round(rng.uniform(0, DESIGN_W), 1), round(rng.uniform(0, DESIGN_H), 1)]
+        if not in_home_corner(p) or rng.random() < HOME_KEPT:
+            return p
+
+
+def tap_point(rng):
+    if rng.random() < ONWARD_SHARE:
+        x, y = rng.choice(ONWARD)
+        return [round(x + rng.uniform(-15, 15), 1), round(y + rng.uniform(-15, 15), 1)]
+    return point(rng)
 
 
 # Kiosk play: the keys a child mashes (the runner's names; escape is the back key too).
@@ -124,11 +153,12 @@ def generate_script(rng, duration, dump_every, kiosk=False):
         if kiosk and rng.random() < KIOSK_SHARE:
             t = kiosk_steps(rng, t, steps, counts) + rng.expovariate(1 / 0.7)
             continue
-        # The back key leaves a level for the main screen: now and then, or random play
-        # would hardly stay in a level long enough to do anything there.
-        kind = rng.choices(["tap", "drag", "fingers", "back", "background"], [50, 29, 10, 3, 8])[0]
+        # The back key leaves a level for the main screen, and a trip to the background
+        # stops play: both rare, or random play would hardly stay in a level long enough
+        # to do anything there.
+        kind = rng.choices(["tap", "drag", "fingers", "back", "background"], [52, 31, 10, 0.1, 2])[0]
         if kind == "tap":
-            steps.append({"at": round(t, 3), "tap": point(rng)})
+            steps.append({"at": round(t, 3), "tap": tap_point(rng)})
             counts["taps"] += 1
             counts["touches"] += 1
         elif kind == "drag":
@@ -211,14 +241,32 @@ def settings_problem(data_dir):
     return None
 
 
+def textures_of(node):
+    """The pictures a dump's tree of nodes shows."""
+    found, stack = set(), [node] if node else []
+    while stack:
+        n = stack.pop()
+        if n.get("texture"):
+            found.add(n["texture"])
+        stack.extend(n.get("children", []))
+    return found
+
+
 def check_dumps(dumps, dump_every, max_lock, problems):
     """Checks dumps in the order of time; adds what is wrong to problems; returns figures."""
     seen, game_time, off_since, longest_off, last_scene, changes, count = {}, 0.0, None, 0.0, None, 0, 0
     first_seen, longest_at, foreign_at, closed_at, off_running = {}, (0.0, 0.0), None, None, 0.0
     last_enables = set()
+    timeline = {}  # dump time: the scene shown
+    pictures, last_new_picture = set(), 0.0
     for d in dumps:
         count += 1
         now = d["time"]
+        timeline[round(now / dump_every)] = d["scene"]
+        shown = textures_of(d.get("nodes"))
+        if shown - pictures:
+            pictures |= shown
+            last_new_picture = now
         scenes = [d["scene"]]
         if "transition" in d:
             scenes += [d["transition"].get("incoming"), d["transition"].get("outgoing")]
@@ -258,12 +306,14 @@ def check_dumps(dumps, dump_every, max_lock, problems):
     if longest_off > max_lock:
         problems.append("input was off for %.1f s in a row (the dumps from %.0f s to %.0f s), more than the "
                         "%.1f s the game locks it at most" % (longest_off, longest_at[0], longest_at[1], max_lock))
-    # Memory counts from when every scene of the run has been entered once (and had a
-    # second to load): a scene seen for the first time brings its pictures, and the
-    # allocator keeps what it got.
-    warm = max(first_seen.values()) + dump_every if first_seen else 0.0
+    # Memory counts from when every scene of the run has been entered once and every
+    # picture it shows has been shown once (and had a second to load): a scene or a
+    # picture seen for the first time brings its textures (the decoration level's pieces
+    # one choice at a time), and the allocator and the GL driver keep what they got.
+    warm = max(list(first_seen.values()) + [last_new_picture]) + dump_every if first_seen else 0.0
     return {"time": game_time, "seen": seen, "changes": changes, "longest_off": longest_off, "dumps": count,
-            "warm": warm, "longest_at": longest_at, "foreign_at": foreign_at, "closed_at": closed_at}
+            "warm": warm, "longest_at": longest_at, "foreign_at": foreign_at, "closed_at": closed_at,
+            "timeline": timeline}
 
 
 def check_memory(samples, warm, max_growth_mb, problems):
@@ -305,6 +355,8 @@ def run_segment(args, index, scene, seed, duration, work):
         cmd.append("--gl")
     if args.kiosk:
         cmd.append("--kiosk")
+    if args.size:
+        cmd += ["--size", args.size]
     env = dict(os.environ)
     # A small quarantine for freed memory, so that resident memory shows the game's own.
     env["ASAN_OPTIONS"] = ":".join(x for x in [env.get("ASAN_OPTIONS", ""), "quarantine_size_mb=16"] if x)
@@ -370,9 +422,16 @@ def run_segment(args, index, scene, seed, duration, work):
         problems.append("only %d of %d dumps were written" % (stats["dumps"], int(duration / args.dump_every)))
     growth_kb = check_memory(samples, stats["warm"], args.max_growth_mb, problems)
     seen, changes, longest_off = stats["seen"], stats["changes"], stats["longest_off"]
+    # Resident memory by the scene shown when it was sampled: the largest seen.
+    scene_kb = {}
+    for t, kb in samples:
+        shown = stats["timeline"].get(round(t / args.dump_every))
+        if shown:
+            scene_kb[shown] = max(scene_kb.get(shown, 0), kb)
     game_time = duration if proc.returncode == 0 else stats["time"]
     return {
         "scene": scene, "seed": seed, "game_time": game_time, "wall": wall, "counts": counts, "seen": seen,
+        "scene_kb": scene_kb,
         "changes": changes, "peak_kb": peak, "growth_kb": growth_kb, "samples": len(samples), "warm": stats["warm"],
         "closed_at": stats["closed_at"], "gate": gate, "hints": hints,
         "longest_off": longest_off, "settings_reads": settings_reads, "problems": problems,
@@ -459,6 +518,15 @@ def self_test():
         problems = []
         check_dumps(iter(dumps), 1.0, 5.0, problems)
         expect(what, problems, wanted)
+    # A picture first shown late (a decoration chosen at 40 s) moves the start of the
+    # measured part past it.
+    def tree(*pictures):
+        return {"type": "Scene", "children": [{"type": "Sprite", "texture": p} for p in pictures]}
+    chosen = [dump(t, nodes=tree("Wall.png", *(["Bed_2.png"] if t >= 40 else []))) for t in range(1, 61)]
+    warm = check_dumps(iter(chosen), 1.0, 5.0, [])["warm"]
+    if warm != 41.0:
+        failures += 1
+        print("soak self-test: a picture first shown at 40 s: measured from %.0f s, not from 41 s" % warm)
     for what, samples, warm, wanted in memory_cases:
         problems = []
         check_memory(samples, warm, 8.0, problems)
@@ -490,6 +558,11 @@ def main():
     ap.add_argument("--no-gl", dest="gl", action="store_false", help="run without drawing")
     ap.add_argument("--kiosk", action="store_true",
                     help="the game in kiosk mode, with a toddler's key mashing, many-finger taps and palms")
+    ap.add_argument("--size", default="", help="the runner's window size, WxH (default its own): "
+                                                 "fewer pixels draw faster on a software renderer")
+    ap.add_argument("--level-starts", default="5,8,9",
+                    help="segments started in the hidden-object, cleaning and decoration levels for one in "
+                         "every other scene (default 5,8,9)")
     args = ap.parse_args()
     if args.self_test:
         return self_test()
@@ -497,10 +570,25 @@ def main():
         ap.error("--runner is needed")
 
     scenes = scene_names(args.runner)
+    # The order segments start in: every scene of the table once, then the levels again
+    # (--level-starts times each in all), so that the levels get most of the time. The
+    # hidden-object level needs the fewest: the main screen's play button leads there, and
+    # a finished decoration level goes back to the main screen by itself.
+    starts = [int(n) for n in args.level_starts.split(",")]
+    if len(starts) != len(LEVEL_SCENES) or min(starts) < 1:
+        ap.error("--level-starts needs %d whole numbers from 1" % len(LEVEL_SCENES))
+    extra = [[level] * (n - 1) for level, n in zip(LEVEL_SCENES, starts) if level in scenes]
+    rota = list(scenes)
+    while any(extra):
+        rota += [e.pop() for e in extra if e]
+    # A short run visits each scene once. A long one plays in segments of at most a minute,
+    # so that play that has wandered out of a level soon starts in one again.
+    if args.game_time / len(rota) < 20:
+        rota = list(scenes)
     # Whole dump intervals per segment, and at least the game time asked for in all.
-    segment = args.segment or max(args.game_time / len(scenes), 5.0)
+    segment = args.segment or min(60.0, max(args.game_time / len(rota), 5.0))
     segment = math.ceil(segment / args.dump_every - 1e-9) * args.dump_every
-    count = max(len(scenes), math.ceil(args.game_time / segment - 1e-9))
+    count = max(len(rota), math.ceil(args.game_time / segment - 1e-9))
     if args.segments:
         count = min(count, args.segments)
     os.makedirs(args.work, exist_ok=True)
@@ -512,7 +600,7 @@ def main():
 
     results = []
     for i in range(count):
-        r = run_segment(args, i, scenes[i % len(scenes)], args.seed + i, segment, args.work)
+        r = run_segment(args, i, rota[i % len(rota)], args.seed + i, segment, args.work)
         results.append(r)
         status = "ok" if not r["problems"] else "FAILED"
         growth = "%+.1f MB" % (r["growth_kb"] / 1024) if r["growth_kb"] is not None else "not measured"
@@ -532,6 +620,10 @@ def main():
     for r in results:
         for s, t in r["seen"].items():
             seen[s] = seen.get(s, 0) + t
+    scene_kb = {}
+    for r in results:
+        for sc, kb in r["scene_kb"].items():
+            scene_kb[sc] = max(scene_kb.get(sc, 0), kb)
     failed = [r for r in results if r["problems"]]
     started = sorted({r["scene"] for r in results}, key=scenes.index)
     print("soak: game time %.0f s (%.1f min) in %.0f s; started in %d scenes (%s); game layers shown %d (%s); "
@@ -539,6 +631,11 @@ def main():
               sum(r["game_time"] for r in results), sum(r["game_time"] for r in results) / 60,
               sum(r["wall"] for r in results), len(started), ", ".join(started), len(seen),
               ", ".join("%s %.0f s" % (s, t) for s, t in sorted(seen.items())), sum(r["changes"] for r in results)))
+    # Each scene's share of the whole run's game time (the rest: changes and closed popups).
+    whole = sum(r["game_time"] for r in results) or 1
+    for sc, t in sorted(seen.items(), key=lambda x: -x[1]):
+        print("soak:   %-17s %6.0f s of game time (%4.1f %% of the run), resident memory at most %.0f MB" % (
+            sc, t, 100 * t / whole, scene_kb.get(sc, 0) / 1024))
     print("soak: touches %d (taps %d, drags %d, two-finger %d), back keys %d, trips to the background %d" % (
         total["touches"], total["taps"], total["drags"],
         total["touches"] - total["taps"] - total["drags"] - total.get("many", 0) - total.get("palms", 0),

@@ -76,6 +76,7 @@ void EngineTest::SetUp() {
     files.setWritablePath(_tempDir + "writable/");
     engine::SettingsStore::getInstance().reload();
     engine::Random::clearScript();
+    engine::forgetReportedFaults();
     engine::Device::setAccelerometerEnabled(false);
     for (auto hook : hooks()) hook();
     _log = std::make_unique<engine::LogCapture>(std::getenv("BRISELLA_TEST_LOG") == nullptr);

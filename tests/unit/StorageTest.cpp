@@ -9,6 +9,7 @@
 #include <limits>
 #include <csignal>
 #include <set>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <sys/file.h>
 #include <thread>
@@ -37,6 +38,27 @@ protected:
         EngineTest::TearDown();
     }
     std::string assets;
+};
+
+// Writes beyond a few bytes fail as on a full disk, while it lives (renames and links,
+// which take no room, still work).
+class ScopedFullDisk {
+public:
+    explicit ScopedFullDisk(rlim_t bytes = 0) {
+        getrlimit(RLIMIT_FSIZE, &_old);
+        _handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit r = _old;
+        r.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~ScopedFullDisk() {
+        setrlimit(RLIMIT_FSIZE, &_old);
+        std::signal(SIGXFSZ, _handler);
+    }
+
+private:
+    rlimit _old{};
+    void (*_handler)(int) = nullptr;
 };
 
 // The names of the files and folders in a folder.
@@ -450,6 +472,118 @@ TEST_F(StorageTest, ADamagedFileThatCannotBeKeptAsideIsNeverWrittenOver) {
     EXPECT_EQ(readFile(dir + s.keptAsideName()), damaged);
     EXPECT_EQ(s.getIntegerForKey("SpineIndex"), 4);
     EXPECT_EQ(logs().problems().size(), 1u);
+}
+
+TEST_F(StorageTest, AFullDiskAtADamagedStartLosesNoStoredValue) {
+    expectProblem("kept aside as \"settings.json.corrupt-");
+    expectProblem("cannot write");
+    auto& s = SettingsStore::getInstance();
+    const std::string dir = FileUtils::getInstance().getWritablePath();
+    const std::string damaged = R"({"SpineIndex": {"type": "int", "value": 4}, "MyMultiLanguageID": )"
+                                R"({"type": "int", "value": 19}, "bad": 1})";
+    writeFile(dir + "settings.json", damaged);
+    {
+        ScopedFullDisk full;
+        s.reload();
+        EXPECT_EQ(s.getIntegerForKey("SpineIndex"), 4);
+        // The good values could not be written: the damaged file is still the one the
+        // next start reads, and a copy is aside.
+        EXPECT_EQ(readFile(dir + "settings.json"), damaged);
+        EXPECT_EQ(readFile(dir + s.keptAsideName()), damaged);
+    }
+    // Every later start reads them again, until a flush finds room.
+    logs().clear();
+    s.reload();
+    EXPECT_EQ(s.getIntegerForKey("SpineIndex"), 4);
+    EXPECT_EQ(s.getIntegerForKey("MyMultiLanguageID"), 19);
+    s.reload();
+    EXPECT_EQ(s.getIntegerForKey("MyMultiLanguageID"), 19);
+    EXPECT_EQ(s.size(), 2u);
+}
+
+TEST_F(StorageTest, AFlushThatKeepsFailingSaysSoOnceUntilOneSucceeds) {
+    expectProblem("cannot write");
+    auto& s = SettingsStore::getInstance();
+    s.setIntegerForKey("SpineIndex", 1);
+    {
+        ScopedFullDisk full;
+        for (int i = 0; i < 5; ++i) EXPECT_FALSE(s.flush());
+    }
+    ASSERT_EQ(logs().problems().size(), 1u);
+    EXPECT_NE(logs().problems()[0].find("later flushes that fail are not reported until one succeeds"),
+              std::string::npos)
+        << logs().problems()[0];
+    ASSERT_TRUE(s.flush());
+    {
+        ScopedFullDisk full;
+        EXPECT_FALSE(s.flush());
+    }
+    EXPECT_EQ(logs().problems().size(), 2u);
+}
+
+TEST_F(StorageTest, ALinkedSettingsFileIsSavedThroughItsLink) {
+    expectProblem("which does not exist: it is made there");
+    expectProblem("kept aside as \"settings.json.corrupt-");
+    auto& s = SettingsStore::getInstance();
+    const std::string dir = FileUtils::getInstance().getWritablePath();
+    const std::string elsewhere = tempDir() + "synced/";
+    std::filesystem::create_directories(dir);
+    std::filesystem::create_directories(elsewhere);
+    writeFile(elsewhere + "settings.json", R"({"SpineIndex": {"type": "int", "value": 2}})");
+    std::filesystem::create_symlink(elsewhere + "settings.json", dir + "settings.json");
+    s.reload();
+    EXPECT_EQ(s.getIntegerForKey("SpineIndex"), 2);
+    s.setIntegerForKey("SpineIndex", 3);
+    ASSERT_TRUE(s.flush());
+    EXPECT_TRUE(std::filesystem::is_symlink(dir + "settings.json"));
+    EXPECT_NE(readFile(elsewhere + "settings.json").find("\"value\": 3"), std::string::npos);
+    EXPECT_EQ(filesIn(elsewhere), std::set<std::string>{"settings.json"});
+    EXPECT_TRUE(logs().problems().empty());
+
+    // A damaged target is kept aside and written again; the link stays.
+    writeFile(elsewhere + "settings.json", R"({"SpineIndex": {"type": "int", "value": 5}, "bad": 1})");
+    s.reload();
+    EXPECT_TRUE(std::filesystem::is_symlink(dir + "settings.json"));
+    EXPECT_EQ(readFile(dir + s.keptAsideName()), R"({"SpineIndex": {"type": "int", "value": 5}, "bad": 1})");
+    s.reload();
+    EXPECT_EQ(s.getIntegerForKey("SpineIndex"), 5);
+    EXPECT_EQ(s.size(), 1u);
+
+    // A link to nothing yet: one line, and the first flush makes its target.
+    std::filesystem::remove(elsewhere + "settings.json");
+    logs().clear();
+    s.reload();
+    EXPECT_EQ(logs().problems().size(), 1u);
+    s.setIntegerForKey("SpineIndex", 6);
+    ASSERT_TRUE(s.flush());
+    EXPECT_TRUE(std::filesystem::is_symlink(dir + "settings.json"));
+    EXPECT_NE(readFile(elsewhere + "settings.json").find("\"value\": 6"), std::string::npos);
+}
+
+TEST_F(StorageTest, NumbersTheAskedTypeCannotHoldReadAsAbsent) {
+    auto& s = SettingsStore::getInstance();
+    struct Case {
+        const char* what;
+        std::function<void()> store;
+        int asInt;
+        float asFloat;
+    };
+    const Case cases[] = {
+        {"a float past INT_MAX", [&] { s.setFloatForKey("k", 1e30f); }, -7, 1e30f},
+        {"a float below INT_MIN", [&] { s.setFloatForKey("k", -3e9f); }, -7, -3e9f},
+        {"a float that fits", [&] { s.setFloatForKey("k", -2.75f); }, -2, -2.75f},
+        {"digits past INT_MAX", [&] { s.setStringForKey("k", "99999999999"); }, -7, 99999999999.f},
+        {"no number", [&] { s.setStringForKey("k", "abc"); }, -7, -7.f},
+        // As a C reader would: the whole number its text starts with.
+        {"a number past float", [&] { s.setStringForKey("k", "1e60"); }, 1, -7.f},
+        {"digits", [&] { s.setStringForKey("k", "42"); }, 42, 42.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.store();
+        EXPECT_EQ(s.getIntegerForKey("k", -7), c.asInt);
+        EXPECT_FLOAT_EQ(s.getFloatForKey("k", -7.f), c.asFloat);
+    }
 }
 
 TEST_F(StorageTest, AFlushTooLargeToReadBackLeavesTheOldFile) {
