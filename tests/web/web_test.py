@@ -126,40 +126,17 @@ class Drawing(PageTest):
                          "none")
 
 def png_rgba(path):
-    """The RGBA rows of an 8-bit, non-interlaced RGB or RGBA PNG (what the pack holds),
-    decoded here without any image library."""
-    import struct
-    import zlib
+    """The RGBA rows of an 8-bit RGB or RGBA PNG (what the pack holds), decoded without any
+    image library (by the decoder the page's build checks its pictures with)."""
+    import os
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "apps", "web"))
+    from web_pack import png_rows
     with open(path, "rb") as f:
-        data = f.read()
-    pos, idat, w = 8, b"", 0
-    while pos < len(data):
-        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + n]
-        if kind == b"IHDR":
-            w, h, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            assert depth == 8 and colour in (2, 6) and interlace == 0, path
-            bpp = 4 if colour == 6 else 3
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + n
-    raw, stride, rows, prev = zlib.decompress(idat), w * bpp, [], bytearray(w * bpp)
-    for y in range(h):
-        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - bpp] if i >= bpp else 0
-            b, c = prev[i], prev[i - bpp] if i >= bpp else 0
-            if f == 1: line[i] = (line[i] + a) & 255
-            elif f == 2: line[i] = (line[i] + b) & 255
-            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(line) if bpp == 4 else b"".join(
-            bytes(line[i:i + 3]) + b"\xff" for i in range(0, stride, 3)))
-        prev = line
-    return b"".join(rows)
+        (w, h, depth, colour), rows, _ = png_rows(f.read())
+    assert depth == 8 and colour in (2, 6), path
+    if colour == 6:
+        return rows
+    return b"".join(rows[i:i + 3] + b"\xff" for i in range(0, len(rows), 3))
 
 
 def fnv1a64(data):
