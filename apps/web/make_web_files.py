@@ -155,7 +155,7 @@ def main():
     with open(os.path.join(folder, "sw.js"), "w", encoding="utf-8") as f:
         f.write(SERVICE_WORKER % {"version": json.dumps(version), "files": json.dumps(cached), "page": PAGE})
 
-    # The page's own files through zopfli where it is installed (a gzip stream about 2 to 5 %
+    # The page's own files through zopfli where it is installed (a gzip stream up to 5 %
     # smaller than gzip -9's, read by every browser), the rest through gzip -9.
     zopfli = shutil.which("zopfli")
     for name in FILES + ["manifest.webmanifest"] + [f for c in language_codes(folder) for f in language_files(c)]:

@@ -1,8 +1,9 @@
 """The asset pack as the page ships it, made before each link of the page:
 
-- a copy of the pack with every PNG recompressed by optipng (-o2 -nx: only the compressed
-  stream and the row filters change, never the colour type, bit depth, chunks or any pixel;
-  each file is decoded before and after and must give the same rows, else the build stops);
+- a copy of the pack with every PNG recompressed by optipng (-o2 -nx) and then advpng (-z3):
+  only the compressed stream and the row filters change (and the background colour hint for
+  image viewers goes), never the colour type, bit depth, another chunk or any pixel; each
+  file is decoded before and after and must give the same rows, else the build stops;
 - each language folder (fr/, zh/, ...) as a package of its own, LANG.data with its loader
   LANG.js (emscripten's file packager), which the page fetches only for the language it
   plays in: the page's main data file leaves those folders out.
@@ -62,18 +63,33 @@ def png_rows(data):
     return (w, h, depth, colour), b"".join(rows), sorted(extra)
 
 
+# What a kept picture was made with: another recipe makes them all again.
+RECIPE = "optipng -o2 -nx; advpng -z -3, without bKGD"
+
+
 def recompress(src, dst, cache):
     with open(src, "rb") as f:
         data = f.read()
-    kept = os.path.join(cache, hashlib.sha256(data).hexdigest() + ".png")
+    kept = os.path.join(cache, hashlib.sha256(RECIPE.encode() + data).hexdigest() + ".png")
     if not os.path.exists(kept):
         work = kept + ".tmp.png"
         shutil.copyfile(src, work)
         subprocess.run(["optipng", "-quiet", "-o2", "-nx", "-preserve", work], check=True)
         with open(work, "rb") as f:
             smaller = f.read()
-        if png_rows(smaller) != png_rows(data):
+        want = png_rows(data)
+        if png_rows(smaller) != want:
             sys.exit("web_pack: optipng changed what %s holds" % src)
+        # advpng deflates optipng's rows again with 7-Zip's deflate, a few per cent smaller.
+        # It may drop the background colour chunk (bKGD), a hint for image viewers that no
+        # decoder applies to the pixels (neither stb nor libpng's); where it changes anything
+        # else (it turns some RGB pictures into palette ones), optipng's file is kept.
+        subprocess.run(["advpng", "-q", "-z", "-3", work], check=True)
+        with open(work, "rb") as f:
+            again = f.read()
+        hint = lambda picture: (picture[0], picture[1], [c for c in picture[2] if c[0] != b"bKGD"])
+        if len(again) < len(smaller) and hint(png_rows(again)) == hint(want):
+            smaller = again
         if len(smaller) >= len(data):
             smaller = data
         with open(work, "wb") as f:
@@ -91,8 +107,9 @@ def main():
     ap.add_argument("--cache", required=True)
     ap.add_argument("--languages", required=True)
     a = ap.parse_args()
-    if not shutil.which("optipng"):
-        sys.exit("web_pack: optipng is missing; run scripts/install-web-deps.sh")
+    for tool in ("optipng", "advpng"):
+        if not shutil.which(tool):
+            sys.exit("web_pack: %s is missing; run scripts/install-web-deps.sh" % tool)
     os.makedirs(a.cache, exist_ok=True)
     if os.path.isdir(a.out):
         shutil.rmtree(a.out)
