@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the web build and its browser tests need, beside what install-deps.sh
-# installs: Debian's emscripten, chromium and stb, and the Debian sources of FreeType,
+# installs: Debian's emscripten, chromium, stb, optipng, advancecomp and zopfli (which make
+# the page's pictures and gzip copies smaller), and the Debian sources of FreeType,
 # HarfBuzz, FriBidi and pugixml, which are compiled for WebAssembly (emscripten's own ports
 # would download).
 # Optional, because the packages are large (about 1 GB); safe to run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-PACKAGES=(emscripten chromium libstb-dev dpkg-dev)
+PACKAGES=(emscripten chromium libstb-dev dpkg-dev optipng advancecomp zopfli)
 SOURCES=(freetype pugixml harfbuzz fribidi)
 SRC_DIR=build-web-src
 

@@ -12,6 +12,7 @@
 
 #include "app/GameApp.h"
 #include "app/Globals.h"
+#include "app/MultiLanguage.h"
 #include "app/demoClass.h"
 #include "app/SceneTable.h"
 #include "engine/audio/AudioPlayer.h"
@@ -50,12 +51,19 @@ struct Page {
     bool upright = false;
     bool drawn = false;
     bool launched = false;
+    int voicesOf = -1; // the language whose voices were last asked of the page
 };
 Page g_page;
 
 // The settings file lives in IndexedDB: a flush is written through to it at once.
 EM_JS(void, web_persist_sync, (), {
     if (Module.brisellaPersist) Module.brisellaPersist();
+});
+
+// The voices of a language other than English come as a package of their own: the page
+// fetches it once asked (the shell's brisellaLanguageFolder).
+EM_JS(void, web_want_language, (const char* code), {
+    if (Module.brisellaLanguageFolder) Module.brisellaLanguageFolder(UTF8ToString(code));
 });
 
 // When the first frame was drawn, in milliseconds since the page was asked for.
@@ -120,6 +128,13 @@ void frame(void*) {
     if (dt > 0.1) dt = 0.1;
     if (dt < 0) dt = 0;
     g_page.canvas->fitToPage();
+    // The language may have come from a stored choice or the chooser: its voices are fetched
+    // now, and until they are there the audio layer plays the English files.
+    if (LanguageID != g_page.voicesOf) {
+        g_page.voicesOf = LanguageID;
+        // English, and a language without voices of its own, have no package: the page knows.
+        if (const char* code = languageCodeForIndex(LanguageID)) web_want_language(code);
+    }
     Director::getInstance()->mainLoop(float(dt));
     if (!g_page.drawn) {
         g_page.drawn = true;
@@ -273,6 +288,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* brisella_web_touch_log() {
     static std::string out;
     out = "[" + g_touchLog + "]";
     return out.c_str();
+}
+
+// What the language chooser does with a choice, for the page's tests: that language from now on.
+extern "C" EMSCRIPTEN_KEEPALIVE void brisella_web_choose_language(const char* code) {
+    LanguageID = languageIndexForCode(code);
+    SettingsStore& store = SettingsStore::getInstance();
+    store.setBoolForKey("IsLocalAppLanguage", true);
+    store.setIntegerForKey("MyMultiLanguageID", LanguageID);
+    store.flush();
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void brisella_web_preload(const char* file) {

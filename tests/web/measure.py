@@ -23,11 +23,13 @@ SCENES = ["main", "hidden", "cleaning", "decoration", "splash", "language", "exi
 def main():
     page, shots = sys.argv[1], sys.argv[2]
     os.makedirs(shots, exist_ok=True)
-    print("| file | bytes | gzip -9 |\n| --- | ---: | ---: |")
-    for name in ("brisella.html", "brisella.js", "brisella.wasm", "brisella.data"):
+    print("| file | bytes | gzip -9 | sent (.gz) |\n| --- | ---: | ---: | ---: |")
+    for name in ("brisella.html", "brisella.js", "brisella.wasm", "brisella.data", "lang-fr.js", "lang-fr.data"):
         data = open(os.path.join(page, name), "rb").read()
-        print("| %s | %d | %d |" % (name, len(data), len(gzip.compress(data, 9))))
-    first_load(page)
+        sent = os.path.getsize(os.path.join(page, name + ".gz"))
+        print("| %s | %d | %d | %d |" % (name, len(data), len(gzip.compress(data, 9)), sent))
+    first_load(page, "en")
+    first_load(page, "fr")
     server = cdp.PageServer(page)
     browser = cdp.Browser()
     try:
@@ -66,14 +68,15 @@ def fps(browser, server, scene, shots):
     return (f1 - f0) / (t1 - t0)
 
 
-def first_load(page):
-    """What a first visit transfers, served by serve.py: every file the page asks for."""
+def first_load(page, language):
+    """What a first visit in that language transfers, served by serve.py: every file the page
+    asks for."""
     import threading
     httpd = serve.make_server(page, 0)
     threading.Thread(target=httpd.serve_forever, daemon=True).start()
     browser = cdp.Browser()
     try:
-        browser.navigate("http://127.0.0.1:%d/brisella.html" % httpd.server_address[1])
+        browser.navigate("http://127.0.0.1:%d/brisella.html?lang=%s" % (httpd.server_address[1], language))
         browser.wait_for("typeof Module !== 'undefined' && Module.brisellaFirstFrameMs", 60)
         browser.wait_for("navigator.serviceWorker.ready.then(() => true)", 30)
         entries = browser.evaluate(
@@ -84,8 +87,8 @@ def first_load(page):
         httpd.shutdown()
         httpd.server_close()
     total = sum(size for _, size in entries)
-    print("\nfirst load through serve.py: %d bytes transferred (%s)"
-          % (total, ", ".join("%s %d" % (name.split("?")[0], size) for name, size in entries)))
+    print("\nfirst load through serve.py (%s): %d bytes transferred (%s)"
+          % (language, total, ", ".join("%s %d" % (name.split("?")[0], size) for name, size in entries)))
 
 
 if __name__ == "__main__":

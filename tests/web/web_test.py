@@ -126,40 +126,17 @@ class Drawing(PageTest):
                          "none")
 
 def png_rgba(path):
-    """The RGBA rows of an 8-bit, non-interlaced RGB or RGBA PNG (what the pack holds),
-    decoded here without any image library."""
-    import struct
-    import zlib
+    """The RGBA rows of an 8-bit RGB or RGBA PNG (what the pack holds), decoded without any
+    image library (by the decoder the page's build checks its pictures with)."""
+    import os
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "apps", "web"))
+    from web_pack import png_rows
     with open(path, "rb") as f:
-        data = f.read()
-    pos, idat, w = 8, b"", 0
-    while pos < len(data):
-        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + n]
-        if kind == b"IHDR":
-            w, h, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
-            assert depth == 8 and colour in (2, 6) and interlace == 0, path
-            bpp = 4 if colour == 6 else 3
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + n
-    raw, stride, rows, prev = zlib.decompress(idat), w * bpp, [], bytearray(w * bpp)
-    for y in range(h):
-        f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - bpp] if i >= bpp else 0
-            b, c = prev[i], prev[i - bpp] if i >= bpp else 0
-            if f == 1: line[i] = (line[i] + a) & 255
-            elif f == 2: line[i] = (line[i] + b) & 255
-            elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(line) if bpp == 4 else b"".join(
-            bytes(line[i:i + 3]) + b"\xff" for i in range(0, stride, 3)))
-        prev = line
-    return b"".join(rows)
+        (w, h, depth, colour), rows, _ = png_rows(f.read())
+    assert depth == 8 and colour in (2, 6), path
+    if colour == 6:
+        return rows
+    return b"".join(rows[i:i + 3] + b"\xff" for i in range(0, len(rows), 3))
 
 
 def fnv1a64(data):
@@ -234,6 +211,36 @@ class Languages(PageTest):
             # The title is spoken a second after the screen opens, from the language's folder.
             self.browser.wait_for("Object.values(Module.brisellaAudio.effects).some("
                                   "v => v.file === '%sBRISELLA .mp3')" % folder, 15)
+
+    def language_packages(self):
+        """The language packages the page has asked for, by file name."""
+        return sorted({n for n in self.browser.evaluate(
+            "performance.getEntriesByType('resource').map(e => new URL(e.name).pathname.split('/').pop())")
+            if n.startswith("lang-")})
+
+    def test_a_page_fetches_the_voices_of_its_own_language_only(self):
+        # French: the French package, before the game starts, and the French voices play.
+        self.open_at("scene=main&lang=fr")
+        self.assertEqual(self.language_packages(), ["lang-fr.data", "lang-fr.js"])
+        self.assertTrue(self.browser.evaluate("FS.analyzePath('/assets/fr/BRISELLA .mp3').exists"))
+        self.browser.wait_for("Object.values(Module.brisellaAudio.effects).some("
+                              "v => v.file === 'fr/BRISELLA .mp3' && v.source)", 15)
+        # The main data file holds no language's folder.
+        self.assertFalse(self.browser.evaluate("FS.analyzePath('/assets/de').exists"))
+        # English: no language package at all.
+        self.open_at("scene=main&lang=en")
+        self.browser.wait_for("Object.values(Module.brisellaAudio.effects).some("
+                              "v => v.file === 'BRISELLA .mp3' && v.source)", 15)
+        self.assertEqual(self.language_packages(), [])
+
+    def test_a_language_chosen_in_the_game_is_fetched_then_and_spoken_once_there(self):
+        self.open_at("scene=hidden&lang=en")
+        self.assertEqual(self.language_packages(), [])
+        self.browser.evaluate("Module.ccall('brisella_web_choose_language', null, ['string'], ['de'])")
+        self.browser.wait_for("FS.analyzePath('/assets/de/BRISELLA .mp3').exists", 20)
+        self.assertEqual(self.language_packages(), ["lang-de.data", "lang-de.js"])
+        self.browser.evaluate("Module.ccall('brisella_web_preload', null, ['string'], ['BRISELLA .mp3'])")
+        self.browser.wait_for("Module.brisellaAudio.decoded.includes('de/BRISELLA .mp3')", 15)
 
     def test_the_browsers_language_is_the_devices_by_its_first_letters(self):
         self.browser.send("Emulation.setUserAgentOverride",
@@ -451,6 +458,20 @@ class Offline(PageTest):
         wall = median_colour([at(x, 40) for x in range(300, 1000, 10)])
         self.assertGreater(wall[0], 200)
 
+    def test_a_language_fetched_once_plays_offline(self):
+        self.browser.navigate(self.server.url("brisella.html?scene=main&lang=fr"))
+        self.wait_running()
+        self.browser.wait_for("!!navigator.serviceWorker.controller", 30)
+        kept = ("caches.keys().then(keys => caches.open(keys.find(k => k.startsWith('brisella-'))))"
+                ".then(c => c.keys()).then(rs => rs.map(r => new URL(r.url).pathname.slice(1)))")
+        self.browser.wait_for("(%s).then(k => k.includes('lang-fr.js') && k.includes('lang-fr.data'))" % kept, 30)
+        self.server.close()
+        self.server = cdp.NoServer()
+        self.browser.reload()
+        self.wait_running()
+        self.browser.wait_for("Object.values(Module.brisellaAudio.effects).some("
+                              "v => v.file === 'fr/BRISELLA .mp3' && v.source)", 15)
+
     def test_the_manifest_makes_the_page_installable_in_landscape(self):
         import json
         import os
@@ -582,6 +603,21 @@ class Lighter(PageTest):
                     a.draw(pa)
                     b.draw(pb)
                     self.assertEqual(pa.value, pb.value, repr(ch))
+
+    def test_the_pictures_are_smaller_with_the_same_pixels(self):
+        import glob
+        import os
+        pack = os.path.join(os.path.dirname(PAGE_DIR.rstrip("/")), "..", "assets")
+        shipped = os.path.join(PAGE_DIR, "pack")
+        names = [os.path.relpath(p, pack) for p in glob.glob(os.path.join(pack, "**", "*.png"), recursive=True)]
+        self.assertGreater(len(names), 100)
+        before = sum(os.path.getsize(os.path.join(pack, n)) for n in names)
+        after = sum(os.path.getsize(os.path.join(shipped, n)) for n in names)
+        self.assertLess(after, before * 0.85)
+        # The biggest ones, decoded here: every pixel as it was (the build checks them all).
+        for name in sorted(names, key=lambda n: -os.path.getsize(os.path.join(pack, n)))[:5]:
+            with self.subTest(picture=name):
+                self.assertEqual(png_rgba(os.path.join(shipped, name)), png_rgba(os.path.join(pack, name)))
 
     def test_no_face_is_shipped_twice(self):
         self.open("hidden")
