@@ -13,7 +13,7 @@
 #include "app/Natives.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/RecordingAudioPlayer.h"
-#include "engine/base/FileUtils.h"
+#include "engine/host/EngineOwner.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/platform/Application.h"
@@ -113,8 +113,7 @@ int run(const Options& o) {
         std::fprintf(stderr, "%s: the settings folder %s cannot be made\n", kName, data.c_str());
         return 1;
     }
-    engine::FileUtils::getInstance().setWritablePath(data);
-    engine::SettingsStore::getInstance().reload();
+    engine::EngineOwner engine({o.searchPaths, data});
     fs::create_directories(o.out, ec);
 
     if (o.random) engine::Random::script(*o.random);

@@ -20,12 +20,20 @@
 
 namespace engine {
 
+namespace {
+SettingsStore* g_store = nullptr;
+} // namespace
+
 SettingsStore& SettingsStore::getInstance() {
-    static SettingsStore store;
-    return store;
+    if (!g_store) abortWithoutEngineObject("settings store");
+    return *g_store;
 }
 
-SettingsStore::SettingsStore() { load(); }
+SettingsStore::SettingsStore() { g_store = this; }
+
+SettingsStore::~SettingsStore() {
+    if (g_store == this) g_store = nullptr;
+}
 
 void SettingsStore::reload() {
     _values.clear();

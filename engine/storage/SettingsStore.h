@@ -28,7 +28,17 @@ public:
     static constexpr size_t kMaxFileSize = 1024 * 1024; // far above what the game writes
     static constexpr size_t kKeptAsideLimit = 5;
 
+    // The engine owner's one store (EngineOwner, engine/host); none outside its life.
     static SettingsStore& getInstance();
+    // An empty store, which reads nothing until load(); becomes the instance getInstance()
+    // gives until it goes.
+    SettingsStore();
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+    // Reads the file of the current writable directory (the owner calls it once the paths
+    // are set).
+    void load();
     // Forgets what is in memory and reads the file of the current writable directory again.
     void reload();
 
@@ -61,8 +71,6 @@ public:
     size_t flushCount() const { return _flushCount; }
 
 private:
-    SettingsStore();
-    void load();
     // Renames the file to a fresh kept-aside name; false with the reason when it cannot.
     bool keepAside(const std::string& path, std::string& reason);
     void pruneKeptAside();
