@@ -113,7 +113,6 @@ int run(const Options& o) {
         std::fprintf(stderr, "%s: the settings folder %s cannot be made\n", kName, data.c_str());
         return 1;
     }
-    engine::EngineOwner engine({o.searchPaths, data});
     fs::create_directories(o.out, ec);
 
     if (o.random) engine::Random::script(*o.random);
@@ -123,6 +122,9 @@ int run(const Options& o) {
     int code = 0;
     {
         engine::LogCapture log(!o.verbose);
+        // Made under the capture: a damaged settings file's line counts like any other,
+        // and the game's scene ends under it too, after the host.
+        engine::EngineOwner engine({o.searchPaths, data});
         engine::HeadlessHost host(o.host);
         if (o.jvm) {
             if (!host::startEmbeddedJvm(host::findJavaJar())) return 1;
