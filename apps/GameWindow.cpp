@@ -24,6 +24,7 @@ using namespace engine;
 namespace host {
 
 std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options) {
+    auto engine = std::make_unique<EngineOwner>(options.paths);
     // The window's class (X11) and app id (Wayland) are the desktop entry's name, so that
     // desktops match the window to its launcher and icon; a person's own setting stays.
     setenv("SDL_VIDEO_X11_WMCLASS", kDesktopId, 0);
@@ -69,6 +70,7 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options) {
     }
     std::unique_ptr<GameWindow> w(new GameWindow());
     w->_options = options;
+    w->_engine = std::move(engine);
     w->_window = sdl.get();
     w->mark("window");
     Director* director = Director::getInstance();
@@ -135,7 +137,7 @@ GameWindow::~GameWindow() {
     SettingsStore::getInstance().flush();
     // The mixer closes before SDL does.
     AudioPlayer::getInstance()->reset();
-    Director::destroyInstance();
+    _engine.reset();
 }
 
 void GameWindow::launch() {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/base/Types.h"
+#include "engine/host/EngineOwner.h"
 
 union SDL_Event;
 
@@ -37,6 +38,8 @@ struct WindowOptions {
     // (main's start; the line gives that moment's clock time too, so a script can add
     // the time before main).
     bool startupTimes = false;
+    // The game's files and the settings folder ("" for the default one).
+    engine::EngineOwner::Paths paths;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     std::chrono::system_clock::time_point startedClock = std::chrono::system_clock::now();
 };
@@ -87,6 +90,7 @@ private:
     std::string _steps;        // "window 51.2 ms, ..."
     bool _reportedFirstFrame = false;
     bool _reportedSound = false;
+    std::unique_ptr<engine::EngineOwner> _engine;
     engine::SdlWindow* _window = nullptr;  // owned by the director's view
     bool _fullscreen = false;
     bool _minimised = false;

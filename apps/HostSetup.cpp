@@ -9,7 +9,6 @@
 
 #include "app/MultiLanguage.h"
 #include "app/SceneTable.h"
-#include "engine/base/FileUtils.h"
 #include "engine/platform/Application.h"
 
 namespace fs = std::filesystem;
@@ -49,7 +48,7 @@ std::string findAssetsDir(const char* argv0) {
     return manifest.empty() ? std::string() : manifest.parent_path().string();
 }
 
-bool useAssets(const char* argv0, const char* program) {
+bool useAssets(const char* argv0, const char* program, std::vector<std::string>& searchPaths) {
     std::string dir = findAssetsDir(argv0);
     std::error_code ec;
     if (!dir.empty() && !fs::exists(fs::path(dir) / "manifest.json", ec)) {
@@ -65,7 +64,7 @@ bool useAssets(const char* argv0, const char* program) {
                      program);
         return false;
     }
-    engine::FileUtils::getInstance().setSearchPaths({dir});
+    searchPaths = {dir};
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/base/Types.h"
 
@@ -16,10 +17,10 @@ namespace host {
 // none is found.
 std::string findAssetsDir(const char* argv0);
 
-// Points the engine's file search at the pack; false (with a message saying what to do,
+// The pack as the engine owner's search paths; false (with a message saying what to do,
 // headed by the program's name) when there is no pack, or $BRISELLA_ASSETS names a folder
 // that holds none.
-bool useAssets(const char* argv0, const char* program);
+bool useAssets(const char* argv0, const char* program, std::vector<std::string>& searchPaths);
 
 // The Java side's jar: $BRISELLA_JAVA_JAR, <prefix>/share/brisella/brisella-java.jar, or
 // java/brisella-java.jar of the build tree; "" when none is found.

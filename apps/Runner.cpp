@@ -14,7 +14,7 @@
 #include "app/demoClass.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/RecordingAudioPlayer.h"
-#include "engine/base/FileUtils.h"
+#include "engine/host/EngineOwner.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/platform/Application.h"
@@ -125,9 +125,9 @@ int run(const Options& o) {
         // Captured from the first read of the settings on, so that a damaged file's line
         // counts and shows in the dumps like any other.
         engine::LogCapture log(!o.verbose);
-        engine::FileUtils::getInstance().setWritablePath(data);
-        engine::SettingsStore& store = engine::SettingsStore::getInstance();
-        if (store.loadedFrom() != engine::FileUtils::getInstance().getWritablePath()) store.reload();
+        // Made under the capture: a damaged settings file's line counts like any other,
+        // and the game's scene ends under it too, after the host.
+        engine::EngineOwner engine({o.searchPaths, data});
         // Shares the game copies out go to the run's folder, never into the user's home.
         demoClass::setShareFolder(data);
         engine::HeadlessHost host(o.host);

@@ -24,6 +24,7 @@ struct Options {
     engine::HeadlessHost::Options host;
     // The scene opened after launch; none: the game's own first scene.
     std::function<engine::Scene*()> firstScene;
+    std::vector<std::string> searchPaths; // the game's files (the asset pack)
     std::string data;       // the settings folder; "" for a fresh temporary one
     std::string out = "."; // where relative shot and dump names go
     std::optional<std::vector<uint32_t>> random;

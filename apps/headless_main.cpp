@@ -185,6 +185,6 @@ int main(int argc, char** argv) {
                        : o.script.lastFrame + 60;
     if (!scene.empty()) o.firstScene = [scene] { return createSceneNamed(scene); };
 
-    if (!host::useAssets(argv[0], "brisella-headless")) return 1;
+    if (!host::useAssets(argv[0], "brisella-headless", o.searchPaths)) return 1;
     return runner::run(o);
 }

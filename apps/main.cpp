@@ -8,7 +8,6 @@
 #include "app/MultiLanguage.h"
 #include "app/PlayOptions.h"
 #include "app/SceneTable.h"
-#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 
 namespace {
@@ -97,8 +96,8 @@ int main(int argc, char** argv) {
     }
     // A player sees what went wrong, not the game's running commentary.
     if (!verbose) engine::setStderrPriority(engine::LogPriority::Warn);
-    if (!host::useAssets(argv[0], "brisella")) return 1;
-    if (!dataDir.empty()) engine::FileUtils::getInstance().setWritablePath(dataDir);
+    if (!host::useAssets(argv[0], "brisella", options.paths.searchPaths)) return 1;
+    options.paths.writablePath = dataDir;
 
     auto game = host::GameWindow::open(options);
     if (!game) return 1;

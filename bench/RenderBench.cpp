@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/host/EngineOwner.h"
 #include "engine/host/HeadlessHost.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
@@ -35,6 +35,7 @@ std::string fixtureDir() {
 
 void frameOfSprites(benchmark::State& state, bool alternate) {
     LogCapture quiet;
+    EngineOwner engine({{fixtureDir()}, fixtureDir()});
     HeadlessHost::Options o;
     o.withGL = true;
     HeadlessHost host(o);
@@ -42,7 +43,6 @@ void frameOfSprites(benchmark::State& state, bool alternate) {
         state.SkipWithError("no EGL surfaceless context");
         return;
     }
-    FileUtils::getInstance().addSearchPath(fixtureDir());
     Scene* scene = Scene::create();
     const int n = int(state.range(0));
     for (int i = 0; i < n; ++i) {

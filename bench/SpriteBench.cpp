@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "BenchCommon.h"
-#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/host/EngineOwner.h"
 #include "engine/host/HeadlessHost.h"
 #include "engine/host/SdlWindow.h"
 #include "engine/render/Image.h"
@@ -92,6 +92,8 @@ int main(int argc, char** argv) {
     if (!bench::parse(int(rest.size()), rest.data(), o, bench::kUsage)) return 2;
     LogCapture quiet;
     std::string dir = writePictures();
+    // The pictures' folder is the writable one too, so no settings of a player are read.
+    EngineOwner engine({{dir + "/"}, dir + "/"});
     const Size frameSize(bench::kWidth, bench::kHeight);
 
     std::unique_ptr<HeadlessHost> host;
@@ -124,7 +126,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     director->getOpenGLView()->setDesignResolutionSize(bench::kWidth, bench::kHeight, ResolutionPolicy::EXACT_FIT);
-    FileUtils::getInstance().addSearchPath(dir + "/");
 
     auto frame = [&] {
         if (window) window->pumpEvents();
@@ -160,7 +161,6 @@ int main(int argc, char** argv) {
     }
     size_t problems = quiet.problems().size();
     for (const auto& line : quiet.problems()) std::fprintf(stderr, "%s\n", line.c_str());
-    Director::destroyInstance();
     host.reset();
     std::filesystem::remove_all(dir);
     return problems ? 1 : 0;

@@ -8,7 +8,7 @@
 
 #include "FuzzTargets.h"
 #include "Mutators.h"
-#include "engine/base/FileUtils.h"
+#include "engine/host/EngineOwner.h"
 #include "engine/base/Log.h"
 
 namespace {
@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::atexit(printCounts);
     std::string dir = std::filesystem::temp_directory_path().string() + "/brisella-fuzz-XXXXXX";
     if (!mkdtemp(dir.data())) brisella_fuzz::fail(BRISELLA_FUZZ_NAME, "no temporary folder");
-    engine::FileUtils::getInstance().setWritablePath(dir + "/");
+    // The engine's objects for the whole run; the process ends without taking them down.
+    new engine::EngineOwner({{}, dir + "/"});
     return 0;
 }
 

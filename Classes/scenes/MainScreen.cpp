@@ -62,8 +62,6 @@ MainScreen* MainScreen::create() { return createAutoreleased<MainScreen>(); }
 
 bool MainScreen::init() {
     if (!Layer::init()) return false;
-    Director* director = Director::getInstance();
-    const Size win = director->getWinSize();
 
     GoogleAnalytics::sendScreen("brisella : MainScreen");
     demoClass::KIVPromotion_ShowHomeScreenPopup(false);
@@ -81,6 +79,30 @@ bool MainScreen::init() {
     scheduleOnce(&MainScreen::Start_Vocal, 1.0f);
     scheduleOnce(&MainScreen::Touch_Enable, 1.0f);
 
+    addBackgroundAndTitle();
+    addPlayButton();
+    addSwitchesAndButtons();
+    addGirls();
+
+    Effect();
+    schedule(&MainScreen::randomAnimaton, 1.0f);
+
+    // Wide screens: the layer pressed together about the window centre, the background
+    // widened again to cover it.
+    if (isIphone5) {
+        setScaleX(0.8f);
+        if (_background) _background->setScaleX(1.3f);
+    }
+
+    drawRandomCharacters();
+    scheduleOnce(&MainScreen::EnabledKeyBack, 1.0f);
+
+    listenForTouches();
+    return true;
+}
+
+void MainScreen::addBackgroundAndTitle() {
+    const Size win = Director::getInstance()->getWinSize();
     _background = Sprite::create("MS_bg.png");
     if (_background) {
         _background->setPosition(win.width / 2, win.height / 2);
@@ -98,7 +120,9 @@ bool MainScreen::init() {
         _title->runAction(RepeatForever::create(Sequence::create(
             RotateTo::create(1.0, -3.0f), RotateTo::create(1.0, 3.0f), RotateTo::create(1.0, 0.0f))));
     }
+}
 
+void MainScreen::addPlayButton() {
     _playButton = Sprite::create("MS_play.png");
     _playShadow = Sprite::create("MS_play_shadow.png");
     const Vec2 playAt[2] = {Vec2(POSX * 540, POSY * 342), Vec2(POSX * 545, POSY * 195)};
@@ -110,7 +134,9 @@ bool MainScreen::init() {
         addChild(play[i], 2);
         play[i]->runAction(Sequence::create(DelayTime::create(1.1), ScaleTo::create(0.5, POSX, POSY)));
     }
+}
 
+void MainScreen::addSwitchesAndButtons() {
     // The switches show what the player chose earlier in this run.
     const Vec2 menuAt(POSX * 66 - 2.5f * I5_Width, POSY * 719);
     if (music == 0) {
@@ -142,7 +168,9 @@ bool MainScreen::init() {
         _settingsButton->runAction(RepeatForever::create(Sequence::create(
             EaseIn::create(RotateTo::create(0.5, -5.0f), 0.5f), EaseOut::create(RotateTo::create(0.5, 5.0f), 0.5f))));
     }
+}
 
+void MainScreen::addGirls() {
     _girl1 = createCachedSkeleton("Girl_1.json", "Girl_1.atlas", 1.0f);
     if (_girl1) {
         _girl1->setPosition(POSX * 190, POSY * -10);
@@ -166,27 +194,15 @@ bool MainScreen::init() {
         if (_girl2Shadow) _girl2Shadow->setScale(2.0f);
     }
     _idleNames[2] = {"idle", "idle_EB"};
+}
 
-    Effect();
-    schedule(&MainScreen::randomAnimaton, 1.0f);
-
-    // Wide screens: the layer pressed together about the window centre, the background
-    // widened again to cover it.
-    if (isIphone5) {
-        setScaleX(0.8f);
-        if (_background) _background->setScaleX(1.3f);
-    }
-
-    drawRandomCharacters();
-    scheduleOnce(&MainScreen::EnabledKeyBack, 1.0f);
-
+void MainScreen::listenForTouches() {
     auto* listener = EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
     listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
     listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
     listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
-    return true;
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 }
 
 // Entries 1 to 3 hold 1, 2 and 3 in a random order. A random source that keeps giving

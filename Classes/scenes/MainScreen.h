@@ -75,6 +75,12 @@ private:
     // Scale up by 0.1 design units and back, 0.5 s each way.
     void pulse(engine::Node* node);
     void drawRandomCharacters();
+    // The sections of init(), in the order it calls them.
+    void addBackgroundAndTitle();
+    void addPlayButton();
+    void addSwitchesAndButtons();
+    void addGirls();
+    void listenForTouches();
 
     engine::Sprite* _background = nullptr;
     engine::Sprite* _title = nullptr;

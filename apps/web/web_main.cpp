@@ -16,7 +16,7 @@
 #include "app/demoClass.h"
 #include "app/SceneTable.h"
 #include "engine/audio/AudioPlayer.h"
-#include "engine/base/FileUtils.h"
+#include "engine/host/EngineOwner.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/audio/web/WebAudioPlayer.h"
@@ -43,6 +43,8 @@ using namespace engine;
 namespace {
 
 struct Page {
+    // The engine's objects for the page's life.
+    std::unique_ptr<EngineOwner> engine;
     WebCanvas* canvas = nullptr;
     WebAudioPlayer* audio = nullptr;
     double lastMs = 0;
@@ -304,9 +306,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void brisella_web_preload(const char* file) {
 }
 
 int main() {
-    FileUtils& files = FileUtils::getInstance();
-    files.setSearchPaths({"/assets"});
-    files.setWritablePath("/persist");
+    g_page.engine = std::make_unique<EngineOwner>(EngineOwner::Paths{{"/assets"}, "/persist"});
 
     std::string language = Application::languageCodeOfLocale(takeString(web_language()).c_str());
     Application::setLanguageCodeProvider([language] { return language; });

@@ -125,12 +125,16 @@ std::string AudioPlayer::localizedFile(const std::string& file) {
     return FileUtils::getInstance().isFileExist(inFolder) ? inFolder : file;
 }
 
+namespace {
+AudioPlayer* g_audio = nullptr;
+} // namespace
+
 AudioPlayer* AudioPlayer::getInstance() {
-    static AudioPlayer instance;
-    return &instance;
+    if (!g_audio) abortWithoutEngineObject("audio player");
+    return g_audio;
 }
 
-AudioPlayer::AudioPlayer() : _backend(std::make_unique<RecordingAudioPlayer>()) {}
+AudioPlayer::AudioPlayer() : _backend(std::make_unique<RecordingAudioPlayer>()) { g_audio = this; }
 
 // Every call first hands over to a device that has finished opening.
 void AudioPlayer::playBackgroundMusic(const std::string& file, bool loop) {
@@ -176,8 +180,9 @@ bool AudioPlayer::anyEffectSounding() {
 }
 
 AudioPlayer::~AudioPlayer() {
-    // At exit only the thread matters: the director may be gone already.
+    // Only the thread matters here: the director is gone already.
     if (_opening && _opening->thread.joinable()) _opening->thread.join();
+    if (g_audio == this) g_audio = nullptr;
 }
 
 RecordingAudioPlayer& AudioPlayer::useRecordingBackend() {

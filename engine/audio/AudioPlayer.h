@@ -48,8 +48,12 @@ public:
 
 class AudioPlayer {
 public:
-    // Never null; starts with a recording player.
+    // The engine owner's one player (EngineOwner, engine/host); none outside its life.
     static AudioPlayer* getInstance();
+    // Starts with a recording player; becomes the instance getInstance() gives until it goes.
+    AudioPlayer();
+    AudioPlayer(const AudioPlayer&) = delete;
+    AudioPlayer& operator=(const AudioPlayer&) = delete;
 
     // ---- Background music: one piece at a time ----
     // Starts the file from its beginning, replacing what played before (a missing file
@@ -131,7 +135,6 @@ public:
     ~AudioPlayer();
 
 private:
-    AudioPlayer();
     struct Opening;
     // Hands over to the opened player once it is there; cheap while nothing is opening.
     void settle() {

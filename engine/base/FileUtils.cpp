@@ -56,12 +56,23 @@ bool isInside(const std::string& path, const std::string& folder) {
 
 } // namespace
 
+namespace {
+FileUtils* g_files = nullptr;
+} // namespace
+
 FileUtils& FileUtils::getInstance() {
-    static FileUtils instance;
-    return instance;
+    if (!g_files) abortWithoutEngineObject("file search");
+    return *g_files;
 }
 
-FileUtils::FileUtils() { reset(); }
+FileUtils::FileUtils() {
+    reset();
+    g_files = this;
+}
+
+FileUtils::~FileUtils() {
+    if (g_files == this) g_files = nullptr;
+}
 
 void FileUtils::reset() {
     _searchPaths.clear();

@@ -16,7 +16,13 @@ namespace engine {
 
 class FileUtils {
 public:
+    // The engine owner's one instance (EngineOwner, engine/host); none outside its life.
     static FileUtils& getInstance();
+    // The default paths; becomes the instance getInstance() gives until it goes.
+    FileUtils();
+    ~FileUtils();
+    FileUtils(const FileUtils&) = delete;
+    FileUtils& operator=(const FileUtils&) = delete;
     // Back to the start-up state: no search paths, the default writable directory.
     void reset();
 
@@ -79,7 +85,6 @@ public:
     ValueVector getValueVectorFromFile(const std::string& filename) const;
 
 private:
-    FileUtils();
     std::vector<std::string> _searchPaths;
     std::string _writablePath;
     bool _writablePathSearched = true;

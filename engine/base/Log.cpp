@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 
@@ -105,6 +106,11 @@ void forgetReportedFaults() {
 }
 
 void logAssert(const char* message) { logWithTag(LogPriority::Assert, "assert", "%s", message ? message : ""); }
+
+void abortWithoutEngineObject(const char* type) {
+    logWithTag(LogPriority::Assert, "assert", "the %s was asked for while no engine owner holds one", type);
+    std::abort();
+}
 
 LogCapture::LogCapture(bool quiet) : _quiet(quiet) {
     std::lock_guard<std::mutex> lock(logMutex());

@@ -19,6 +19,10 @@ void logError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logV(LogPriority priority, const char* tag, const char* format, va_list args);
 // The engine's assertion log: reports a broken expectation and carries on.
 void logAssert(const char* message);
+// One of the engine's process-wide objects (the director, files, settings, audio) asked
+// for while no engine owner holds one: a programmer error the caller could not go on
+// from, so one assertion line and the program ends.
+[[noreturn]] void abortWithoutEngineObject(const char* type);
 
 // Lines below this priority stay off stderr; captures still see every line. Debug (the
 // default) shows them all; a player's window shows Warn and up.

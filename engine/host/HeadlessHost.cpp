@@ -20,7 +20,6 @@ HeadlessHost::HeadlessHost(const Options& options) {
 }
 
 HeadlessHost::~HeadlessHost() {
-    Director::destroyInstance();
     if (_view) _view->release();
 }
 

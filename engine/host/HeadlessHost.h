@@ -27,7 +27,8 @@ public:
 
     HeadlessHost();
     explicit HeadlessHost(const Options& options);
-    // Tears the engine down: the director and everything it owns.
+    // Runs on the director of the engine owner, which must outlive the host; the director
+    // keeps the view (and its context) until it goes.
     ~HeadlessHost();
     HeadlessHost(const HeadlessHost&) = delete;
     HeadlessHost& operator=(const HeadlessHost&) = delete;

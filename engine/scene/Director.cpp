@@ -18,26 +18,14 @@
 namespace engine {
 namespace {
 Director* g_director = nullptr;
-std::mutex g_directorMutex;
 } // namespace
 
 Director* Director::getInstance() {
-    if (g_director) return g_director;
-    std::lock_guard<std::mutex> lock(g_directorMutex);
-    if (!g_director) {
-        g_director = new Director();
-    }
+    if (!g_director) abortWithoutEngineObject("director");
     return g_director;
 }
 
 Director* Director::peekInstance() { return g_director; }
-
-void Director::destroyInstance() {
-    Director* d = g_director;
-    if (!d) return;
-    delete d;
-    g_director = nullptr;
-}
 
 Director::Director() {
     _engineThread = std::this_thread::get_id();
@@ -45,6 +33,7 @@ Director::Director() {
     _actionManager = std::make_unique<ActionManager>();
     _eventDispatcher = std::make_unique<EventDispatcher>();
     _textureCache = std::make_unique<TextureCache>();
+    g_director = this;
 }
 
 Director::~Director() {
@@ -75,6 +64,7 @@ Director::~Director() {
     _eventDispatcher.reset();
     _actionManager.reset();
     _scheduler.reset();
+    if (g_director == this) g_director = nullptr;
 }
 
 void Director::setOpenGLView(GLView* view) {

@@ -31,12 +31,18 @@ class TransitionScene;
 
 class Director {
 public:
+    // The engine owner's director (EngineOwner, engine/host); none outside its life.
     static Director* getInstance();
-    // The director if one exists, without making one.
+    // The director, or null while there is none (for what may outlive it).
     static Director* peekInstance();
-    // Ends the running scene and everything the director owns; the next getInstance()
-    // starts afresh. For tests and for shutting down.
-    static void destroyInstance();
+
+    // The calling thread is the engine thread; becomes the director getInstance() gives
+    // until it goes.
+    Director();
+    // Ends the running scene and everything the director owns.
+    ~Director();
+    Director(const Director&) = delete;
+    Director& operator=(const Director&) = delete;
 
     // ---- The view ----
     void setOpenGLView(GLView* view);
@@ -126,8 +132,6 @@ public:
     void drawScene();
 
 private:
-    Director();
-    ~Director();
     void setNextScene();
     void runQueuedWork();
     void deliverInput();

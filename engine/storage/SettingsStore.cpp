@@ -20,12 +20,20 @@
 
 namespace engine {
 
+namespace {
+SettingsStore* g_store = nullptr;
+} // namespace
+
 SettingsStore& SettingsStore::getInstance() {
-    static SettingsStore store;
-    return store;
+    if (!g_store) abortWithoutEngineObject("settings store");
+    return *g_store;
 }
 
-SettingsStore::SettingsStore() { load(); }
+SettingsStore::SettingsStore() { g_store = this; }
+
+SettingsStore::~SettingsStore() {
+    if (g_store == this) g_store = nullptr;
+}
 
 void SettingsStore::reload() {
     _values.clear();
@@ -130,7 +138,6 @@ void SettingsStore::load() {
     FileUtils& files = FileUtils::getInstance();
     _keptAside.clear();
     _fileHeld = false;
-    _loadedFrom = files.getWritablePath();
     _writeFailing = false;
     files.removeStaleTemporaryFiles(kFileName);
     // Through a symbolic link, the file it points at is the one read, kept aside and saved.

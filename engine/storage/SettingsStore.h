@@ -31,12 +31,19 @@ public:
     static constexpr size_t kMaxFileSize = 1024 * 1024; // far above what the game writes
     static constexpr size_t kKeptAsideLimit = 5;
 
+    // The engine owner's one store (EngineOwner, engine/host); none outside its life.
     static SettingsStore& getInstance();
+    // An empty store, which reads nothing until load(); becomes the instance getInstance()
+    // gives until it goes.
+    SettingsStore();
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+    // Reads the file of the current writable directory (the owner calls it once the paths
+    // are set).
+    void load();
     // Forgets what is in memory and reads the file of the current writable directory again.
     void reload();
-    // The writable directory the file was last read from (a host that sets its own
-    // directory before the first use need not read it twice).
-    const std::string& loadedFrom() const { return _loadedFrom; }
 
     bool getBoolForKey(const std::string& key, bool defaultValue = false) const;
     int getIntegerForKey(const std::string& key, int defaultValue = 0) const;
@@ -67,8 +74,6 @@ public:
     size_t flushCount() const { return _flushCount; }
 
 private:
-    SettingsStore();
-    void load();
     // Links the file to a fresh kept-aside name (stillInPlace), else renames it there;
     // false with the reason when neither can be done.
     bool keepAside(const std::string& path, std::string& reason, bool& stillInPlace);
@@ -80,7 +85,6 @@ private:
     std::string _keptAside;
     bool _fileHeld = false; // a damaged file that could not be kept aside is still in place
     bool _writeFailing = false; // the last write failed and said so
-    std::string _loadedFrom;
     std::function<std::time_t()> _clock;
 };
 

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <sys/stat.h>
+#include <utility>
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -269,6 +270,103 @@ void measure(Paragraph& p, int px) {
     }
 }
 
+// The text split at its line breaks, each paragraph itemized.
+std::vector<Paragraph> paragraphsOf(const std::string& text, LabelFace* primary, std::vector<ChainFace>& chain) {
+    std::vector<Paragraph> paragraphs;
+    std::u32string all = decodeUtf8(text);
+    size_t from = 0;
+    for (;;) {
+        size_t nl = all.find(U'\n', from);
+        paragraphs.push_back(itemize(all.substr(from, nl == std::u32string::npos ? nl : nl - from), primary, chain));
+        if (nl == std::u32string::npos) break;
+        from = nl + 1;
+    }
+    return paragraphs;
+}
+
+struct LineMetrics {
+    float ascender = 0.f;
+    float lineHeight = 0.f;
+};
+
+// Line metrics from every face the text uses, so that tall scripts keep their marks.
+LineMetrics lineMetricsAt(const std::vector<Paragraph>& paragraphs, LabelFace* primary, int px) {
+    float asc = 0.f, desc = 0.f, height = 0.f;
+    std::vector<LabelFace*> used{primary};
+    for (const Paragraph& p : paragraphs)
+        for (const Run& r : p.runs)
+            if (std::find(used.begin(), used.end(), r.face) == used.end()) used.push_back(r.face);
+    for (LabelFace* f : used) {
+        f->setSize(px);
+        const FT_Size_Metrics& m = f->face->size->metrics;
+        asc = std::max(asc, float(m.ascender) / 64.f);
+        desc = std::max(desc, -float(m.descender) / 64.f);
+        if (f == primary) height = float(m.height) / 64.f;
+    }
+    return {asc, std::max(height, asc + desc)};
+}
+
+// The paragraph's runs cut to characters [from, to), in screen order.
+std::vector<Run> runsInScreenOrder(const Paragraph& p, size_t from, size_t to) {
+    std::vector<Run> runs;
+    for (const Run& r : p.runs) {
+        size_t a = std::max(r.start, from), b = std::min(r.end, to);
+        if (a < b) runs.push_back(Run{a, b, r.level, r.face, r.script});
+    }
+    // Reverse every stretch at or above each level, from the highest down to the lowest odd one.
+    int maxLevel = 0, minOdd = 1000;
+    for (const Run& r : runs) {
+        maxLevel = std::max(maxLevel, r.level);
+        if (r.level & 1) minOdd = std::min(minOdd, r.level);
+    }
+    for (int lvl = maxLevel; lvl >= minOdd && lvl > 0; --lvl) {
+        for (size_t i = 0; i < runs.size();) {
+            if (runs[i].level < lvl) {
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            while (j < runs.size() && runs[j].level >= lvl) ++j;
+            std::reverse(runs.begin() + long(i), runs.begin() + long(j));
+            i = j;
+        }
+    }
+    return runs;
+}
+
+// A measured paragraph's lines as ranges of its characters, wrapped to boxW (0: no
+// wrapping). linesBefore: the label has lines above this paragraph.
+std::vector<std::pair<size_t, size_t>> lineRanges(const Paragraph& p, float boxW, bool linesBefore) {
+    std::vector<std::pair<size_t, size_t>> lines;
+    const size_t n = p.text.size();
+    size_t lineStart = 0, wordStart = 0; // wordStart 0: no space on the line yet
+    float width = 0.f;
+    for (size_t i = 0; i < n; ++i) {
+        char32_t cp = p.text[i];
+        float adv = p.advance[i];
+        if (boxW > 0 && width + adv > boxW && cp != U' ' && i > lineStart && p.breakable[i]) {
+            // Wrap at the last space of the line, or break the word when it has none.
+            size_t end = wordStart > lineStart ? wordStart : i;
+            size_t next = end;
+            while (end > lineStart && p.text[end - 1] == U' ') --end;
+            lines.emplace_back(lineStart, end);
+            lineStart = next;
+            wordStart = lineStart;
+            width = 0.f;
+            for (size_t k = lineStart; k < i; ++k) width += p.advance[k];
+        }
+        if (i == lineStart && cp == U' ' && (linesBefore || !lines.empty()) && boxW > 0) {
+            ++lineStart; // a wrapped line does not start with a space
+            wordStart = lineStart;
+            continue;
+        }
+        width += adv;
+        if (cp == U' ') wordStart = i + 1;
+    }
+    lines.emplace_back(lineStart, n);
+    return lines;
+}
+
 } // namespace
 
 std::string Label::systemFontPath(const std::string& fontName) {
@@ -377,120 +475,51 @@ void Label::setSystemFontSize(float size) {
     relayout();
 }
 
+// Shapes one line of a paragraph (a nested type, so that it may build the label's lines).
+struct Label::LineShaper {
+    static Line shapeLine(const Paragraph& p, size_t from, size_t to, int px);
+};
+
+// Characters [from, to) of a paragraph in screen order, shaped run by run.
+Label::Line Label::LineShaper::shapeLine(const Paragraph& p, size_t from, size_t to, int px) {
+    Line line;
+    for (const Run& r : runsInScreenOrder(p, from, to)) {
+        hb_buffer_t* buf = shape(p, r, r.start, r.end, px);
+        unsigned count = 0;
+        hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
+        hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
+        for (unsigned g = 0; g < count; ++g) {
+            Glyph gl;
+            gl.face = r.face;
+            gl.index = info[g].codepoint;
+            gl.character = int(info[g].cluster);
+            gl.advance = float(pos[g].x_advance) / 64.f;
+            gl.offsetX = float(pos[g].x_offset) / 64.f;
+            gl.offsetY = float(pos[g].y_offset) / 64.f;
+            line.width += gl.advance;
+            line.glyphs.push_back(gl);
+        }
+        hb_buffer_destroy(buf);
+    }
+    return line;
+}
+
 void Label::relayout() {
     LabelFace* primary = fontFor(_fontPath);
     if (!primary) return;
     std::vector<ChainFace> chain = fallbackChain();
     float boxW = _dimensions.width, boxH = _dimensions.height;
-
-    std::vector<Paragraph> paragraphs;
-    {
-        std::u32string all = decodeUtf8(_text);
-        size_t from = 0;
-        for (;;) {
-            size_t nl = all.find(U'\n', from);
-            paragraphs.push_back(itemize(all.substr(from, nl == std::u32string::npos ? nl : nl - from), primary, chain));
-            if (nl == std::u32string::npos) break;
-            from = nl + 1;
-        }
-    }
-
-    // Line metrics from every face the text uses, so that tall scripts keep their marks.
-    auto metricsAt = [&](int px) {
-        float asc = 0.f, desc = 0.f, height = 0.f;
-        std::vector<LabelFace*> used{primary};
-        for (const Paragraph& p : paragraphs)
-            for (const Run& r : p.runs)
-                if (std::find(used.begin(), used.end(), r.face) == used.end()) used.push_back(r.face);
-        for (LabelFace* f : used) {
-            f->setSize(px);
-            const FT_Size_Metrics& m = f->face->size->metrics;
-            asc = std::max(asc, float(m.ascender) / 64.f);
-            desc = std::max(desc, -float(m.descender) / 64.f);
-            if (f == primary) height = float(m.height) / 64.f;
-        }
-        _ascender = asc;
-        _lineHeight = std::max(height, asc + desc);
-    };
-
-    // Lines as ranges of a paragraph's characters, then shaped in screen order.
-    auto shapeLine = [&](const Paragraph& p, size_t from, size_t to, int px) {
-        Line line;
-        std::vector<Run> runs;
-        for (const Run& r : p.runs) {
-            size_t a = std::max(r.start, from), b = std::min(r.end, to);
-            if (a < b) runs.push_back(Run{a, b, r.level, r.face, r.script});
-        }
-        // Reverse every stretch at or above each level, from the highest down to the lowest odd one.
-        int maxLevel = 0, minOdd = 1000;
-        for (const Run& r : runs) {
-            maxLevel = std::max(maxLevel, r.level);
-            if (r.level & 1) minOdd = std::min(minOdd, r.level);
-        }
-        for (int lvl = maxLevel; lvl >= minOdd && lvl > 0; --lvl) {
-            for (size_t i = 0; i < runs.size();) {
-                if (runs[i].level < lvl) {
-                    ++i;
-                    continue;
-                }
-                size_t j = i;
-                while (j < runs.size() && runs[j].level >= lvl) ++j;
-                std::reverse(runs.begin() + long(i), runs.begin() + long(j));
-                i = j;
-            }
-        }
-        for (const Run& r : runs) {
-            hb_buffer_t* buf = shape(p, r, r.start, r.end, px);
-            unsigned count = 0;
-            hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
-            hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
-            for (unsigned g = 0; g < count; ++g) {
-                Glyph gl;
-                gl.face = r.face;
-                gl.index = info[g].codepoint;
-                gl.character = int(info[g].cluster);
-                gl.advance = float(pos[g].x_advance) / 64.f;
-                gl.offsetX = float(pos[g].x_offset) / 64.f;
-                gl.offsetY = float(pos[g].y_offset) / 64.f;
-                line.width += gl.advance;
-                line.glyphs.push_back(gl);
-            }
-            hb_buffer_destroy(buf);
-        }
-        return line;
-    };
+    std::vector<Paragraph> paragraphs = paragraphsOf(_text, primary, chain);
 
     auto layoutAt = [&](int px) {
-        metricsAt(px);
+        const LineMetrics metrics = lineMetricsAt(paragraphs, primary, px);
+        _ascender = metrics.ascender;
+        _lineHeight = metrics.lineHeight;
         _lines.clear();
         for (Paragraph& p : paragraphs) {
             measure(p, px);
-            const size_t n = p.text.size();
-            size_t lineStart = 0, wordStart = 0; // wordStart 0: no space on the line yet
-            float width = 0.f;
-            for (size_t i = 0; i < n; ++i) {
-                char32_t cp = p.text[i];
-                float adv = p.advance[i];
-                if (boxW > 0 && width + adv > boxW && cp != U' ' && i > lineStart && p.breakable[i]) {
-                    // Wrap at the last space of the line, or break the word when it has none.
-                    size_t end = wordStart > lineStart ? wordStart : i;
-                    size_t next = end;
-                    while (end > lineStart && p.text[end - 1] == U' ') --end;
-                    _lines.push_back(shapeLine(p, lineStart, end, px));
-                    lineStart = next;
-                    wordStart = lineStart;
-                    width = 0.f;
-                    for (size_t k = lineStart; k < i; ++k) width += p.advance[k];
-                }
-                if (i == lineStart && cp == U' ' && !_lines.empty() && boxW > 0) {
-                    ++lineStart; // a wrapped line does not start with a space
-                    wordStart = lineStart;
-                    continue;
-                }
-                width += adv;
-                if (cp == U' ') wordStart = i + 1;
-            }
-            _lines.push_back(shapeLine(p, lineStart, n, px));
+            for (const auto& [from, to] : lineRanges(p, boxW, !_lines.empty()))
+                _lines.push_back(LineShaper::shapeLine(p, from, to, px));
         }
         float maxW = 0.f;
         for (const Line& l : _lines) maxW = std::max(maxW, l.width);

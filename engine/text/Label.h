@@ -100,6 +100,7 @@ private:
     bool initWithFont(const std::string& text, const std::string& fontPath, float size, const Size& dimensions,
                       TextHAlignment h, TextVAlignment v);
     void relayout();
+    struct LineShaper;
     void rasterize();
     // Lets go of the texture (and of its way back after a lost context).
     void dropTexture();

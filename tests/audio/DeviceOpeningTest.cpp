@@ -24,6 +24,7 @@ class DeviceOpeningTest : public enginetest::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        audio = AudioPlayer::getInstance();
         sounds = tempDir() + "sounds/";
         FileUtils::getInstance().addSearchPath(sounds);
         for (const char* name : {"music.wav", "a.wav", "b.wav", "c.wav"})
@@ -56,7 +57,7 @@ protected:
         audio->waitForDevice();
     }
 
-    AudioPlayer* audio = AudioPlayer::getInstance();
+    AudioPlayer* audio = nullptr; // the test's engine owner's, from SetUp
     std::string sounds;
     std::promise<void> gate;
     bool released = false;

@@ -21,6 +21,7 @@ class MixerAudioTest : public enginetest::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        audio = AudioPlayer::getInstance();
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         sounds = tempDir() + "sounds/";
         FileUtils::getInstance().addSearchPath(sounds);
@@ -31,7 +32,7 @@ protected:
         EXPECT_EQ(mixer->channelCount(), 32);
     }
     // The reset hook closes the device after each case.
-    AudioPlayer* audio = AudioPlayer::getInstance();
+    AudioPlayer* audio = nullptr; // the test's engine owner's, from SetUp
     MixerAudioPlayer* mixer = nullptr;
     std::string sounds;
 };

@@ -21,6 +21,7 @@ class RecordingAudioTest : public enginetest::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        audio = AudioPlayer::getInstance();
         sounds = tempDir() + "sounds/";
         FileUtils::getInstance().addSearchPath(sounds);
         audiotest::writeWavSeconds(sounds + "tap.wav", 8000, 0.51);
@@ -29,7 +30,7 @@ protected:
         rec = audio->recording();
         ASSERT_NE(rec, nullptr) << "the recording player is the default";
     }
-    AudioPlayer* audio = AudioPlayer::getInstance();
+    AudioPlayer* audio = nullptr; // the test's engine owner's, from SetUp
     RecordingAudioPlayer* rec = nullptr;
     std::string sounds;
 };

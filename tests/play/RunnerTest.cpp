@@ -94,7 +94,7 @@ class RunnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         _dir = enginetest::makeTempDir();
-        engine::FileUtils::getInstance().setSearchPaths({enginetest::assetsDir()});
+        _options.searchPaths = {enginetest::assetsDir()};
         _options.firstScene = &PlayProbe::createScene;
         _options.out = _dir + "/out";
         _options.data = _dir + "/data";

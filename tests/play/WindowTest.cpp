@@ -36,10 +36,8 @@ protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY (run under xvfb-run)";
         _dir = enginetest::makeTempDir();
-        FileUtils::getInstance().setSearchPaths({enginetest::assetsDir()});
-        FileUtils::getInstance().setWritablePath(_dir);
-        SettingsStore::getInstance().reload();
         host::WindowOptions o;
+        o.paths = {{enginetest::assetsDir()}, _dir};
         // An empty scene of the test's own: the game's screens switch input off and on for
         // their locks, which is not what these tests look at.
         GameApp::setFirstScene([] { return Scene::create(); });
@@ -353,11 +351,9 @@ TEST(WindowSound, TheSoundDeviceOpensBesideTheFirstFrames) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     engine::LogCapture log;
     const std::string dir = enginetest::makeTempDir();
-    FileUtils::getInstance().setSearchPaths({enginetest::assetsDir()});
-    FileUtils::getInstance().setWritablePath(dir);
-    SettingsStore::getInstance().reload();
     GameApp::setFirstScene([] { return Scene::create(); });
     host::WindowOptions o;
+    o.paths = {{enginetest::assetsDir()}, dir};
     o.vsync = false;
     {
         auto game = host::GameWindow::open(o);

@@ -6,13 +6,9 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/audio/AudioPlayer.h"
-#include "engine/base/FileUtils.h"
 #include "engine/base/Random.h"
 #include "engine/base/Ref.h"
 #include "engine/platform/Device.h"
-#include "engine/scene/Director.h"
-#include "engine/storage/SettingsStore.h"
 
 namespace fs = std::filesystem;
 
@@ -35,8 +31,6 @@ std::string assetsDir() {
 }
 
 void addResetHook(void (*hook)()) { hooks().push_back(hook); }
-
-[[maybe_unused]] const bool audioReset = (addResetHook([] { engine::AudioPlayer::getInstance()->reset(); }), true);
 
 std::string makeTempDir() {
     std::string base = fs::temp_directory_path().string() + "/brisella-test-XXXXXX";
@@ -69,12 +63,8 @@ void EngineTest::SetUp() {
     _allLines = std::make_unique<engine::LogCapture>(std::getenv("BRISELLA_TEST_LOG") == nullptr);
     _tempDir = makeTempDir();
     ASSERT_FALSE(_tempDir.empty());
-    engine::Director::destroyInstance();
     engine::AutoreleasePool::getInstance().clear();
-    auto& files = engine::FileUtils::getInstance();
-    files.reset();
-    files.setWritablePath(_tempDir + "writable/");
-    engine::SettingsStore::getInstance().reload();
+    _engine = std::make_unique<engine::EngineOwner>(engine::EngineOwner::Paths{{}, _tempDir + "writable/"});
     engine::Random::clearScript();
     engine::forgetReportedFaults();
     engine::Device::setAccelerometerEnabled(false);
@@ -86,12 +76,14 @@ void EngineTest::SetUp() {
 void EngineTest::restartHost(const engine::HeadlessHost::Options& options) {
     _host.reset();
     engine::AutoreleasePool::getInstance().clear();
+    _engine->restartDirector();
     _options = options;
     _host = std::make_unique<engine::HeadlessHost>(_options);
 }
 
 void EngineTest::TearDown() {
     _host.reset();
+    _engine.reset();
     engine::AutoreleasePool::getInstance().clear();
     for (auto hook : hooks()) hook();
     engine::Random::clearScript();

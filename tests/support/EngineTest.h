@@ -1,5 +1,5 @@
-// A fresh engine for each test: a temporary writable directory, no search paths but the
-// ones a test adds, an empty settings store, the system random source, a captured log
+// A fresh engine for each test (an engine owner of its own): a temporary writable
+// directory, no search paths but the ones a test adds, an empty settings store, the system random source, a captured log
 // and a headless host with a 1024 x 768 view. Time moves only by stepping frames.
 // A test fails on any warning, error or assertion line it did not declare with
 // expectProblem(), and on any declared problem that never came.
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/host/EngineOwner.h"
 #include "engine/host/HeadlessHost.h"
 
 namespace enginetest {
@@ -33,8 +34,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A new host with other options (frame size, GL); the old one is torn down first.
+    // A new host with other options (frame size, GL) on a fresh director and clock; the
+    // old host and director are torn down first. Files, settings and audio stay.
     void restartHost(const engine::HeadlessHost::Options& options);
+    // The test's engine owner (made in SetUp, gone after TearDown).
+    engine::EngineOwner& engineOwner() { return *_engine; }
 
     engine::HeadlessHost& host() { return *_host; }
     // The test's own view of the log; clearing it does not hide lines from the rule above.
@@ -57,6 +61,7 @@ private:
     std::unique_ptr<engine::LogCapture> _allLines;
     std::vector<std::string> _expectedProblems;
     std::unique_ptr<engine::LogCapture> _log;
+    std::unique_ptr<engine::EngineOwner> _engine;
     std::unique_ptr<engine::HeadlessHost> _host;
 };
 

@@ -132,7 +132,7 @@ TEST_F(DirectorTest, DestroyingTheDirectorEndsEverything) {
     first->addChild(n);
     Director::getInstance()->runWithScene(first);
     n->runAction(MoveTo::create(1.0, Vec2(1, 1)));
-    Director::destroyInstance();
+    engineOwner().restartDirector();
     EXPECT_FALSE(n->isRunning());
     EXPECT_EQ(n->getParent(), nullptr);
     n->release();
