@@ -106,7 +106,8 @@ void sortByFrame(Script& script) {
     script.eventFrames = std::move(frames);
 }
 
-void parseStep(const json& step, size_t index, Script& script) {
+// The step's one action, after checking that every member belongs to it.
+std::string checkedKind(const json& step) {
     if (!step.is_object()) throw Fault{"a step must be an object"};
     if (!step.contains("at")) throw Fault{"\"at\" is missing"};
     if (!isNumber(step["at"]) || step["at"].get<double>() < 0 || step["at"].get<double>() > kLongestRun)
@@ -126,68 +127,114 @@ void parseStep(const json& step, size_t index, Script& script) {
     for (const auto& [key, value] : step.items())
         if (key != "at" && key != "note" && key != kind && !allowed.count(key))
             throw Fault{"\"" + key + "\" is not a member of a \"" + kind + "\" step"};
+    return kind;
+}
 
+using K = FrameEvent::Kind;
+
+void addTouch(const json& step, const json& v, uint64_t frame, FrameEvent e, Script& script) {
+    if (v == "down") e.kind = K::TouchDown;
+    else if (v == "move") e.kind = K::TouchMove;
+    else if (v == "up") e.kind = K::TouchUp;
+    else if (v == "cancel") e.kind = K::TouchCancel;
+    else throw Fault{"\"touch\" must be \"down\", \"move\", \"up\" or \"cancel\""};
+    // A cancelled touch ends where it last was: a point is optional, and not used.
+    const bool needsPoint = e.kind != K::TouchCancel || step.contains("x") || step.contains("y");
+    if (needsPoint && (!step.contains("x") || !step.contains("y") || !isNumber(step["x"]) || !isNumber(step["y"])))
+        throw Fault{"a touch needs numbers \"x\" and \"y\""};
+    if (needsPoint) e.point = engine::Vec2(step["x"].get<float>(), step["y"].get<float>());
+    e.id = touchId(step);
+    add(script, frame, e);
+}
+
+void addTap(const json& step, const json& v, uint64_t frame, FrameEvent e, Script& script) {
+    e.point = pointOf(v, "\"tap\"");
+    e.id = touchId(step);
+    e.kind = K::TouchDown;
+    add(script, frame, e);
+    e.kind = K::TouchUp;
+    add(script, frame + 1, e);
+}
+
+// The press and the release; the moves in between come from the script's drags.
+void addDrag(const json& step, const json& v, uint64_t frame, size_t index, FrameEvent e, Script& script) {
+    if (!v.is_array() || v.size() < 2) throw Fault{"\"drag\" must be a list of at least two [X, Y] points"};
+    std::vector<engine::Vec2> points;
+    for (const json& p : v) points.push_back(pointOf(p, "each point of \"drag\""));
+    if (!step.contains("over") || !isNumber(step["over"]) || step["over"].get<double>() <= 0 ||
+        step["over"].get<double>() > kLongestDrag)
+        throw Fault{"a drag needs \"over\", its length in seconds (more than 0, at most 600)"};
+    const uint64_t moves = std::max<uint64_t>(1, std::llround(step["over"].get<double>() * 60.0));
+    e.id = touchId(step);
+    e.kind = K::TouchDown;
+    e.point = points.front();
+    add(script, frame, e);
+    e.kind = K::TouchUp;
+    e.point = points.back();
+    add(script, frame + moves + 1, e);
+    script.longestDrag = std::max(script.longestDrag, moves);
+    script.drags.push_back({index, frame + 1, moves, e.id, std::move(points)});
+}
+
+void addKey(const json& step, const json& v, uint64_t frame, FrameEvent e, Script& script) {
+    if (!v.is_string() || keyNamed(v.get<std::string>()) == engine::KeyCode::KEY_NONE)
+        throw Fault{"\"key\" must name a key (\"back\", \"menu\", \"enter\", \"space\", \"a\" .. \"z\", ...)"};
+    e.key = keyNamed(v.get<std::string>());
+    std::string action = "both";
+    if (step.contains("action")) {
+        if (!step["action"].is_string()) throw Fault{"\"action\" must be \"press\", \"release\" or \"both\""};
+        action = step["action"].get<std::string>();
+    }
+    if (action == "press" || action == "both") {
+        e.kind = K::KeyPress;
+        add(script, frame, e);
+    }
+    if (action == "release" || action == "both") {
+        e.kind = K::KeyRelease;
+        add(script, action == "both" ? frame + 1 : frame, e);
+    }
+    if (action != "press" && action != "release" && action != "both")
+        throw Fault{"\"action\" must be \"press\", \"release\" or \"both\""};
+}
+
+void addNative(const json& step, const json& v, uint64_t frame, FrameEvent e, Script& script) {
+    if (!v.is_string()) throw Fault{"\"native\" must be the name of a native method"};
+    const natives::NativeEntry* entry = natives::findNative(v.get<std::string>());
+    if (!entry) {
+        std::string names;
+        for (const auto& n : natives::nativeTable()) names += std::string(names.empty() ? "" : ", ") + n.name;
+        throw Fault{"no native \"" + v.get<std::string>() + "\" (there are " + names + ")"};
+    }
+    std::vector<std::string> args;
+    if (step.contains("args")) {
+        if (!step["args"].is_array()) throw Fault{"\"args\" must be a list of strings"};
+        for (const json& a : step["args"]) {
+            if (!a.is_string()) throw Fault{"\"args\" must be a list of strings"};
+            args.push_back(a.get<std::string>());
+        }
+    }
+    if (args.size() != entry->argCount)
+        throw Fault{"\"" + std::string(entry->name) + "\" takes " + std::to_string(entry->argCount) +
+                    " argument" + (entry->argCount == 1 ? "" : "s") + ", not " + std::to_string(args.size())};
+    e.kind = K::Native;
+    e.text = std::make_shared<const FrameEvent::Text>(FrameEvent::Text{{}, entry->name, std::move(args)});
+    add(script, frame, e);
+}
+
+void parseStep(const json& step, size_t index, Script& script) {
+    const std::string kind = checkedKind(step);
     const uint64_t frame = firstFrameAtOrAfter(step["at"].get<double>());
     const json& v = step[kind];
     FrameEvent e;
     e.step = index;
-    using K = FrameEvent::Kind;
     if (kind == "touch") {
-        if (v == "down") e.kind = K::TouchDown;
-        else if (v == "move") e.kind = K::TouchMove;
-        else if (v == "up") e.kind = K::TouchUp;
-        else if (v == "cancel") e.kind = K::TouchCancel;
-        else throw Fault{"\"touch\" must be \"down\", \"move\", \"up\" or \"cancel\""};
-        // A cancelled touch ends where it last was: a point is optional, and not used.
-        const bool needsPoint = e.kind != K::TouchCancel || step.contains("x") || step.contains("y");
-        if (needsPoint && (!step.contains("x") || !step.contains("y") || !isNumber(step["x"]) || !isNumber(step["y"])))
-            throw Fault{"a touch needs numbers \"x\" and \"y\""};
-        if (needsPoint) e.point = engine::Vec2(step["x"].get<float>(), step["y"].get<float>());
-        e.id = touchId(step);
-        add(script, frame, e);
+        addTouch(step, v, frame, e, script);
     } else if (kind == "tap") {
-        e.point = pointOf(v, "\"tap\"");
-        e.id = touchId(step);
-        e.kind = K::TouchDown;
-        add(script, frame, e);
-        e.kind = K::TouchUp;
-        add(script, frame + 1, e);
+        addTap(step, v, frame, e, script);
     } else if (kind == "drag") {
-        if (!v.is_array() || v.size() < 2) throw Fault{"\"drag\" must be a list of at least two [X, Y] points"};
-        std::vector<engine::Vec2> points;
-        for (const json& p : v) points.push_back(pointOf(p, "each point of \"drag\""));
-        if (!step.contains("over") || !isNumber(step["over"]) || step["over"].get<double>() <= 0 ||
-            step["over"].get<double>() > kLongestDrag)
-            throw Fault{"a drag needs \"over\", its length in seconds (more than 0, at most 600)"};
-        const uint64_t moves = std::max<uint64_t>(1, std::llround(step["over"].get<double>() * 60.0));
-        e.id = touchId(step);
-        e.kind = K::TouchDown;
-        e.point = points.front();
-        add(script, frame, e);
-        e.kind = K::TouchUp;
-        e.point = points.back();
-        add(script, frame + moves + 1, e);
-        script.longestDrag = std::max(script.longestDrag, moves);
-        script.drags.push_back({index, frame + 1, moves, e.id, std::move(points)});
+        addDrag(step, v, frame, index, e, script);
     } else if (kind == "key") {
-        if (!v.is_string() || keyNamed(v.get<std::string>()) == engine::KeyCode::KEY_NONE)
-            throw Fault{"\"key\" must name a key (\"back\", \"menu\", \"enter\", \"space\", \"a\" .. \"z\", ...)"};
-        e.key = keyNamed(v.get<std::string>());
-        std::string action = "both";
-        if (step.contains("action")) {
-            if (!step["action"].is_string()) throw Fault{"\"action\" must be \"press\", \"release\" or \"both\""};
-            action = step["action"].get<std::string>();
-        }
-        if (action == "press" || action == "both") {
-            e.kind = K::KeyPress;
-            add(script, frame, e);
-        }
-        if (action == "release" || action == "both") {
-            e.kind = K::KeyRelease;
-            add(script, action == "both" ? frame + 1 : frame, e);
-        }
-        if (action != "press" && action != "release" && action != "both")
-            throw Fault{"\"action\" must be \"press\", \"release\" or \"both\""};
+        addKey(step, v, frame, e, script);
     } else if (kind == "shot") {
         e.kind = K::Shot;
         e.text = std::make_shared<const FrameEvent::Text>(FrameEvent::Text{fileName(v, "shot", ".png"), {}, {}});
@@ -202,27 +249,7 @@ void parseStep(const json& step, size_t index, Script& script) {
         e.kind = kind == "background" ? K::Background : kind == "foreground" ? K::Foreground : K::Quit;
         add(script, frame, e);
     } else if (kind == "native") {
-        if (!v.is_string()) throw Fault{"\"native\" must be the name of a native method"};
-        const natives::NativeEntry* entry = natives::findNative(v.get<std::string>());
-        if (!entry) {
-            std::string names;
-            for (const auto& n : natives::nativeTable()) names += std::string(names.empty() ? "" : ", ") + n.name;
-            throw Fault{"no native \"" + v.get<std::string>() + "\" (there are " + names + ")"};
-        }
-        std::vector<std::string> args;
-        if (step.contains("args")) {
-            if (!step["args"].is_array()) throw Fault{"\"args\" must be a list of strings"};
-            for (const json& a : step["args"]) {
-                if (!a.is_string()) throw Fault{"\"args\" must be a list of strings"};
-                args.push_back(a.get<std::string>());
-            }
-        }
-        if (args.size() != entry->argCount)
-            throw Fault{"\"" + std::string(entry->name) + "\" takes " + std::to_string(entry->argCount) +
-                        " argument" + (entry->argCount == 1 ? "" : "s") + ", not " + std::to_string(args.size())};
-        e.kind = K::Native;
-        e.text = std::make_shared<const FrameEvent::Text>(FrameEvent::Text{{}, entry->name, std::move(args)});
-        add(script, frame, e);
+        addNative(step, v, frame, e, script);
     }
 }
 } // namespace

@@ -33,11 +33,10 @@ void Animation::addSpriteFrameWithFile(const std::string& filename) { addSpriteF
 
 Animate* Animate::create(Animation* animation) {
     if (!animation) return nullptr;
-    auto* a = new Animate();
-    a->initWithDuration(animation->getDuration());
+    auto* a = createWith<Animate>(&Animate::initWithDuration, animation->getDuration());
+    if (!a) return nullptr;
     animation->retain();
     a->_animation = animation;
-    a->autorelease();
     return a;
 }
 

@@ -676,37 +676,29 @@ void quadIndices(uint16_t* out, uint32_t base, uint32_t from, uint32_t count) {
 
 } // namespace
 
-void Renderer::drawRun(Group& g, size_t begin, size_t end) {
+const Renderer::Vertex* Renderer::runVerticesInOrder(Group& g, size_t begin, size_t end, size_t& count) {
+    // The group's store itself while the commands came in order, else a copy in the
+    // sorted order.
     Impl& m = *_impl;
-    // The run's vertices in drawing order: the group's store itself while the commands
-    // came in order, else a copy in the sorted order.
-    const Vertex* source = nullptr;
     size_t runFirst = g.commands[begin].firstVertex;
-    size_t runVertices = 0;
     if (g.inOrder) {
         const Command& last = g.commands[end - 1];
-        runVertices = last.firstVertex + last.vertexCount - runFirst;
-        source = g.vertices.data() + runFirst;
-    } else {
-        m.runVertices.clear();
-        for (size_t k = begin; k < end; ++k) {
-            const Command& c = g.commands[k];
-            growFor(m.runVertices, c.vertexCount);
-            const Vertex* from = g.vertices.data() + c.firstVertex;
-            m.runVertices.insert(m.runVertices.end(), from, from + c.vertexCount);
-        }
-        runVertices = m.runVertices.size();
-        source = m.runVertices.data();
+        count = last.firstVertex + last.vertexCount - runFirst;
+        return g.vertices.data() + runFirst;
     }
-
-    // Indices count from a segment's first vertex (16 bits reach 65536 vertices); draws
-    // break where the state changes, where a segment ends and every kMaxIndicesPerDraw.
-    size_t total = 0;
-    bool allQuads = true;
+    m.runVertices.clear();
     for (size_t k = begin; k < end; ++k) {
-        total += g.commands[k].indexCount;
-        allQuads = allQuads && g.commands[k].quads;
+        const Command& c = g.commands[k];
+        growFor(m.runVertices, c.vertexCount);
+        const Vertex* from = g.vertices.data() + c.firstVertex;
+        m.runVertices.insert(m.runVertices.end(), from, from + c.vertexCount);
     }
+    count = m.runVertices.size();
+    return m.runVertices.data();
+}
+
+const uint16_t* Renderer::planDraws(Group& g, size_t begin, size_t end, bool allQuads, size_t total) {
+    Impl& m = *_impl;
     m.runIndices.clear();
     uint16_t* const indexStart = allQuads ? nullptr : m.runIndices.append(total);
     uint16_t* out = indexStart;
@@ -758,10 +750,11 @@ void Renderer::drawRun(Group& g, size_t begin, size_t end) {
         emit(c, tex, at - segment, c.indexCount);
         at += c.vertexCount;
     }
+    return indexStart;
+}
 
-    upload(GL_ARRAY_BUFFER, source, runVertices * sizeof(Vertex));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, allQuads ? m.quadIbo : m.ibo);
-    if (!allQuads) upload(GL_ELEMENT_ARRAY_BUFFER, indexStart, total * sizeof(uint16_t));
+void Renderer::issueDraws(bool allQuads) {
+    Impl& m = *_impl;
     uint32_t pointedAt = ~0u;
     for (const Impl::Draw& d : m.draws) {
         const Impl::Program& prog = d.plain ? m.plain : m.coloured;
@@ -806,6 +799,27 @@ void Renderer::drawRun(Group& g, size_t begin, size_t end) {
                        reinterpret_cast<const void*>(size_t(d.firstIndex) * sizeof(uint16_t)));
         ++_stats.drawCalls;
     }
+}
+
+void Renderer::drawRun(Group& g, size_t begin, size_t end) {
+    Impl& m = *_impl;
+    size_t runVertices = 0;
+    const Vertex* source = runVerticesInOrder(g, begin, end, runVertices);
+
+    // Indices count from a segment's first vertex (16 bits reach 65536 vertices); draws
+    // break where the state changes, where a segment ends and every kMaxIndicesPerDraw.
+    size_t total = 0;
+    bool allQuads = true;
+    for (size_t k = begin; k < end; ++k) {
+        total += g.commands[k].indexCount;
+        allQuads = allQuads && g.commands[k].quads;
+    }
+    const uint16_t* indices = planDraws(g, begin, end, allQuads, total);
+
+    upload(GL_ARRAY_BUFFER, source, runVertices * sizeof(Vertex));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, allQuads ? m.quadIbo : m.ibo);
+    if (!allQuads) upload(GL_ELEMENT_ARRAY_BUFFER, indices, total * sizeof(uint16_t));
+    issueDraws(allQuads);
 }
 
 void Renderer::renderGroup(Group& g) {

@@ -159,6 +159,13 @@ private:
     void renderGroup(Group& group);
     // Draws the triangle commands [begin, end) of the group.
     void drawRun(Group& group, size_t begin, size_t end);
+    // The run's vertices in drawing order; `count` is set to how many there are.
+    const Vertex* runVerticesInOrder(Group& group, size_t begin, size_t end, size_t& count);
+    // Splits the run into the impl's draws and writes their `total` indices, none when
+    // every command is quads (the quads' own index buffer has them); returns where they start.
+    const uint16_t* planDraws(Group& group, size_t begin, size_t end, bool allQuads, size_t total);
+    // Draws what planDraws planned from the uploaded run, changing only the GL state that differs.
+    void issueDraws(bool allQuads);
     // The opt-in record of drawn frames for the benchmarks (Renderer.cpp says how to ask).
     void openCapture();
     void captureGroup(const Group& group);

@@ -10,6 +10,8 @@ namespace engine {
 namespace {
 constexpr double kEpsilon = 1e-9;
 
+// For the actions that have no initialiser, or that take their parts in before it runs;
+// the others go through createWith.
 template <class T>
 T* autoreleased(T* a) {
     a->autorelease();
@@ -107,17 +109,15 @@ void ActionInterval::step(double dt) {
 }
 
 DelayTime* DelayTime::create(double duration) {
-    auto* a = new DelayTime();
-    a->initWithDuration(duration);
-    return autoreleased(a);
+    return createWith<DelayTime>(&DelayTime::initWithDuration, duration);
 }
 DelayTime* DelayTime::clone() const { return create(_duration); }
 
 MoveTo* MoveTo::create(double duration, const Vec2& position) {
-    auto* a = new MoveTo();
-    a->initWithDuration(duration);
+    auto* a = createWith<MoveTo>(&MoveTo::initWithDuration, duration);
+    if (!a) return nullptr;
     a->_end = position;
-    return autoreleased(a);
+    return a;
 }
 void MoveTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -131,10 +131,10 @@ void MoveTo::update(double t) {
 MoveTo* MoveTo::clone() const { return create(_duration, _end); }
 
 MoveBy* MoveBy::create(double duration, const Vec2& delta) {
-    auto* a = new MoveBy();
-    a->initWithDuration(duration);
+    auto* a = createWith<MoveBy>(&MoveBy::initWithDuration, duration);
+    if (!a) return nullptr;
     a->_delta = delta;
-    return autoreleased(a);
+    return a;
 }
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -148,11 +148,11 @@ Action* MoveBy::reverse() const { return create(_duration, -_delta); }
 
 ScaleTo* ScaleTo::create(double duration, float scale) { return create(duration, scale, scale); }
 ScaleTo* ScaleTo::create(double duration, float sx, float sy) {
-    auto* a = new ScaleTo();
-    a->initWithDuration(duration);
+    auto* a = createWith<ScaleTo>(&ScaleTo::initWithDuration, duration);
+    if (!a) return nullptr;
     a->_endX = sx;
     a->_endY = sy;
-    return autoreleased(a);
+    return a;
 }
 void ScaleTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -171,10 +171,10 @@ void ScaleTo::update(double t) {
 ScaleTo* ScaleTo::clone() const { return create(_duration, _endX, _endY); }
 
 RotateTo* RotateTo::create(double duration, float angle) {
-    auto* a = new RotateTo();
-    a->initWithDuration(duration);
+    auto* a = createWith<RotateTo>(&RotateTo::initWithDuration, duration);
+    if (!a) return nullptr;
     a->_end = angle;
-    return autoreleased(a);
+    return a;
 }
 void RotateTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -191,10 +191,10 @@ void RotateTo::update(double t) {
 RotateTo* RotateTo::clone() const { return create(_duration, _end); }
 
 RotateBy* RotateBy::create(double duration, float delta) {
-    auto* a = new RotateBy();
-    a->initWithDuration(duration);
+    auto* a = createWith<RotateBy>(&RotateBy::initWithDuration, duration);
+    if (!a) return nullptr;
     a->_delta = delta;
-    return autoreleased(a);
+    return a;
 }
 void RotateBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -207,10 +207,10 @@ RotateBy* RotateBy::clone() const { return create(_duration, _delta); }
 Action* RotateBy::reverse() const { return create(_duration, -_delta); }
 
 FadeTo* FadeTo::create(double duration, uint8_t opacity) {
-    auto* a = new FadeTo();
-    a->initWithDuration(duration);
+    auto* a = createWith<FadeTo>(&FadeTo::initWithDuration, duration);
+    if (!a) return nullptr;
     a->_end = opacity;
-    return autoreleased(a);
+    return a;
 }
 void FadeTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -224,18 +224,18 @@ void FadeTo::update(double t) {
 FadeTo* FadeTo::clone() const { return create(_duration, _end); }
 
 FadeIn* FadeIn::create(double duration) {
-    auto* a = new FadeIn();
-    a->initWithDuration(duration);
+    auto* a = createWith<FadeIn>(&FadeIn::initWithDuration, duration);
+    if (!a) return nullptr;
     a->_end = 255;
-    return autoreleased(a);
+    return a;
 }
 FadeIn* FadeIn::clone() const { return create(_duration); }
 
 FadeOut* FadeOut::create(double duration) {
-    auto* a = new FadeOut();
-    a->initWithDuration(duration);
+    auto* a = createWith<FadeOut>(&FadeOut::initWithDuration, duration);
+    if (!a) return nullptr;
     a->_end = 0;
-    return autoreleased(a);
+    return a;
 }
 FadeOut* FadeOut::clone() const { return create(_duration); }
 
@@ -380,12 +380,12 @@ Spawn* Spawn::clone() const {
 
 Repeat* Repeat::create(FiniteTimeAction* action, uint32_t times) {
     if (!action) return nullptr;
-    auto* r = new Repeat();
+    auto* r = createWith<Repeat>(&Repeat::initWithDuration, action->getDuration() * static_cast<double>(times));
+    if (!r) return nullptr;
     action->retain();
     r->_inner = action;
     r->_times = times;
-    r->initWithDuration(action->getDuration() * static_cast<double>(times));
-    return autoreleased(r);
+    return r;
 }
 
 Repeat::~Repeat() {
@@ -497,9 +497,7 @@ void ActionEase::stop() {
 
 EaseBackOut* EaseBackOut::create(ActionInterval* action) {
     if (!action) return nullptr;
-    auto* e = new EaseBackOut();
-    e->initWithAction(action);
-    return autoreleased(e);
+    return createWith<EaseBackOut>(&EaseBackOut::initWithAction, action);
 }
 double EaseBackOut::ease(double t) const {
     const double overshoot = 1.70158;
@@ -510,39 +508,37 @@ EaseBackOut* EaseBackOut::clone() const { return create(_inner->clone()); }
 
 EaseSineOut* EaseSineOut::create(ActionInterval* action) {
     if (!action) return nullptr;
-    auto* e = new EaseSineOut();
-    e->initWithAction(action);
-    return autoreleased(e);
+    return createWith<EaseSineOut>(&EaseSineOut::initWithAction, action);
 }
 double EaseSineOut::ease(double t) const { return std::sin(t * M_PI / 2.0); }
 EaseSineOut* EaseSineOut::clone() const { return create(_inner->clone()); }
 
 EaseIn* EaseIn::create(ActionInterval* action, float rate) {
     if (!action) return nullptr;
-    auto* e = new EaseIn();
+    auto* e = createWith<EaseIn>(&EaseIn::initWithAction, action);
+    if (!e) return nullptr;
     e->_rate = rate;
-    e->initWithAction(action);
-    return autoreleased(e);
+    return e;
 }
 double EaseIn::ease(double t) const { return std::pow(t, static_cast<double>(_rate)); }
 EaseIn* EaseIn::clone() const { return create(_inner->clone(), _rate); }
 
 EaseOut* EaseOut::create(ActionInterval* action, float rate) {
     if (!action) return nullptr;
-    auto* e = new EaseOut();
+    auto* e = createWith<EaseOut>(&EaseOut::initWithAction, action);
+    if (!e) return nullptr;
     e->_rate = rate;
-    e->initWithAction(action);
-    return autoreleased(e);
+    return e;
 }
 double EaseOut::ease(double t) const { return std::pow(t, 1.0 / static_cast<double>(_rate)); }
 EaseOut* EaseOut::clone() const { return create(_inner->clone(), _rate); }
 
 EaseElasticInOut* EaseElasticInOut::create(ActionInterval* action, float period) {
     if (!action) return nullptr;
-    auto* e = new EaseElasticInOut();
+    auto* e = createWith<EaseElasticInOut>(&EaseElasticInOut::initWithAction, action);
+    if (!e) return nullptr;
     e->_period = period;
-    e->initWithAction(action);
-    return autoreleased(e);
+    return e;
 }
 double EaseElasticInOut::ease(double t) const {
     if (t <= 0.0 || t >= 1.0) return t;

@@ -125,6 +125,7 @@ public:
     const std::string& getError() const { return _error; }
 
 private:
+    class Reader;  // one file's sections, read into new data
     const Atlas* _atlas;
     float _scale = 1;
     std::string _error;
