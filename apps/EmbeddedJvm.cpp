@@ -50,7 +50,8 @@ bool startEmbeddedJvm(const std::string& jarPath) {
     void* lib = openLibjvm();
     auto create = lib ? reinterpret_cast<jint (*)(JavaVM**, void**, void*)>(dlsym(lib, "JNI_CreateJavaVM")) : nullptr;
     if (!create) {
-        std::fprintf(stderr, "brisella: --jvm: no Java VM could be loaded (install openjdk-17-jre-headless or set JAVA_HOME)\n");
+        std::fprintf(
+            stderr, "brisella: --jvm: no Java VM could be loaded (install openjdk-17-jre-headless or set JAVA_HOME)\n");
         return false;
     }
     std::string classPath = "-Djava.class.path=" + jarPath;
@@ -89,12 +90,14 @@ bool callNativeFromJava(const std::string& name, const std::vector<std::string>&
     env->PushLocalFrame(16);
     bool ok = false;
     engine::JniLocalRef<jclass> cls = engine::JniHelper::findClass(kAndroidJNI);
-    jmethodID call = cls ? env->GetStaticMethodID(cls.get(), "callNativesOnNewThread", "([Ljava/lang/String;)V") : nullptr;
+    jmethodID call =
+        cls ? env->GetStaticMethodID(cls.get(), "callNativesOnNewThread", "([Ljava/lang/String;)V") : nullptr;
     if (call) {
         jclass stringClass = env->FindClass("java/lang/String");
         jobjectArray pair = env->NewObjectArray(2, stringClass, nullptr);
         env->SetObjectArrayElement(pair, 0, engine::JniHelper::newJavaString(env, name).release());
-        env->SetObjectArrayElement(pair, 1, engine::JniHelper::newJavaString(env, args.empty() ? std::string() : args[0]).release());
+        env->SetObjectArrayElement(
+            pair, 1, engine::JniHelper::newJavaString(env, args.empty() ? std::string() : args[0]).release());
         env->CallStaticVoidMethod(cls.get(), call, pair);
         ok = !failed(env, ("call " + name).c_str());
     } else {

@@ -12,10 +12,10 @@
 #include "app/SceneTable.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Log.h"
-#include "engine/platform/Application.h"
 #include "engine/host/SdlWindow.h"
-#include "engine/scene/Director.h"
+#include "engine/platform/Application.h"
 #include "engine/render/GLView.h"
+#include "engine/scene/Director.h"
 #include "engine/storage/SettingsStore.h"
 #include "scenes/ParentGate.h"
 
@@ -35,7 +35,8 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options) {
     o.vsync = options.vsync;
     std::unique_ptr<SdlWindow> sdl;
     std::string why;
-    const bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER");
+    const bool noDisplay =
+        !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER");
     if (noDisplay) {
         why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     } else {
@@ -63,8 +64,7 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowOptions& options) {
         }
     }
     if (!sdl) {
-        std::fprintf(stderr,
-                     "brisella: no window can be opened (%s); run brisella-headless to play without one\n",
+        std::fprintf(stderr, "brisella: no window can be opened (%s); run brisella-headless to play without one\n",
                      why.empty() ? "no reason given" : why.c_str());
         return nullptr;
     }
@@ -149,7 +149,8 @@ void GameWindow::launch() {
 
 void GameWindow::mark(const char* step) {
     if (!_options.startupTimes) return;
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - _options.started).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - _options.started).count();
     char text[96];
     std::snprintf(text, sizeof text, "%s%s %.1f ms", _steps.empty() ? "" : ", ", step, ms);
     _steps += text;
@@ -160,8 +161,7 @@ void GameWindow::reportStartup() {
     if (!_reportedFirstFrame) {
         _reportedFirstFrame = true;
         mark("first frame");
-        const double clock =
-            std::chrono::duration<double>(_options.startedClock.time_since_epoch()).count();
+        const double clock = std::chrono::duration<double>(_options.startedClock.time_since_epoch()).count();
         std::fprintf(stderr, "brisella: start-up: main at clock %.6f s; then %s\n", clock, _steps.c_str());
         _steps.clear();
     }
@@ -210,8 +210,8 @@ void GameWindow::handleEvent(const SDL_Event& e) {
             return;
         }
     }
-    if (e.type == SDL_KEYUP && (e.key.keysym.sym == SDLK_F11 ||
-                                (e.key.keysym.sym == SDLK_q && (e.key.keysym.mod & KMOD_CTRL))))
+    if (e.type == SDL_KEYUP &&
+        (e.key.keysym.sym == SDLK_F11 || (e.key.keysym.sym == SDLK_q && (e.key.keysym.mod & KMOD_CTRL))))
         return;
     if (e.type == SDL_WINDOWEVENT && e.window.windowID == SDL_GetWindowID(_window->sdlWindow())) {
         switch (e.window.event) {

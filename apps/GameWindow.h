@@ -87,11 +87,11 @@ private:
     void mark(const char* step);
     void reportStartup();
     WindowOptions _options;
-    std::string _steps;        // "window 51.2 ms, ..."
+    std::string _steps; // "window 51.2 ms, ..."
     bool _reportedFirstFrame = false;
     bool _reportedSound = false;
     std::unique_ptr<engine::EngineOwner> _engine;
-    engine::SdlWindow* _window = nullptr;  // owned by the director's view
+    engine::SdlWindow* _window = nullptr; // owned by the director's view
     bool _fullscreen = false;
     bool _minimised = false;
     bool _focusLost = false;

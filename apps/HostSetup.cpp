@@ -53,8 +53,8 @@ bool useAssets(const char* argv0, const char* program, std::vector<std::string>&
     std::error_code ec;
     if (!dir.empty() && !fs::exists(fs::path(dir) / "manifest.json", ec)) {
         // A pack that is not there would play an empty game: no pictures, no sound.
-        std::fprintf(stderr, "%s: BRISELLA_ASSETS is %s, which holds no asset pack (no manifest.json there)\n",
-                     program, dir.c_str());
+        std::fprintf(stderr, "%s: BRISELLA_ASSETS is %s, which holds no asset pack (no manifest.json there)\n", program,
+                     dir.c_str());
         return false;
     }
     if (dir.empty()) {

@@ -14,9 +14,9 @@
 #include "app/demoClass.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/RecordingAudioPlayer.h"
-#include "engine/host/EngineOwner.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/host/EngineOwner.h"
 #include "engine/platform/Application.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
@@ -143,7 +143,7 @@ int run(const Options& o) {
         engine::Director* director = engine::Director::getInstance();
 
         const uint64_t lastDump = lastDumpFrame(o.script);
-        std::vector<std::string> problems;  // the log's problem lines once the log itself is dropped
+        std::vector<std::string> problems; // the log's problem lines once the log itself is dropped
         uint64_t frame = 0;
         bool quit = false;
         while (frame < o.frames && !quit) {
@@ -162,11 +162,13 @@ int run(const Options& o) {
                 if (e.kind == FrameEvent::Kind::Shot) {
                     const std::string path = outPath(o, e.file());
                     if (!writeShot(path, image.get()))
-                        engine::logError("%s: step %zu: the shot could not be saved to %s", kName, e.step, path.c_str());
+                        engine::logError("%s: step %zu: the shot could not be saved to %s", kName, e.step,
+                                         path.c_str());
                 } else if (e.kind == FrameEvent::Kind::Dump) {
                     const std::string path = outPath(o, e.file());
                     if (!writeDump(path, log))
-                        engine::logError("%s: step %zu: the dump could not be written to %s", kName, e.step, path.c_str());
+                        engine::logError("%s: step %zu: the dump could not be written to %s", kName, e.step,
+                                         path.c_str());
                 } else if (e.kind == FrameEvent::Kind::Quit) {
                     quit = true;
                 }

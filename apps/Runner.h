@@ -25,12 +25,12 @@ struct Options {
     // The scene opened after launch; none: the game's own first scene.
     std::function<engine::Scene*()> firstScene;
     std::vector<std::string> searchPaths; // the game's files (the asset pack)
-    std::string data;       // the settings folder; "" for a fresh temporary one
-    std::string out = "."; // where relative shot and dump names go
+    std::string data;                     // the settings folder; "" for a fresh temporary one
+    std::string out = ".";                // where relative shot and dump names go
     std::optional<std::vector<uint32_t>> random;
     std::optional<uint32_t> seed;
     bool jvm = false;
-    bool verbose = false;   // the log on stderr as it is written
+    bool verbose = false; // the log on stderr as it is written
 };
 
 // 0 for a clean run, 1 when the log has warning or error lines (printed) or the run

@@ -15,16 +15,15 @@
 
 #include "app/Globals.h"
 #include "app/PlayOptions.h"
-#include "toolkit/ParticleSetup.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/RecordingAudioPlayer.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Value.h"
-#include "engine/scene/EventDispatcher.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
@@ -35,6 +34,7 @@
 #include "engine/text/Label.h"
 #include "room/LevelFrame.h"
 #include "scenes/ParentGate.h"
+#include "toolkit/ParticleSetup.h"
 
 namespace runner {
 namespace {
@@ -129,8 +129,8 @@ json nodeJson(const Node* node, std::unordered_map<const void*, const Node*>& se
     if (auto* label = dynamic_cast<const Label*>(node)) {
         n["text"] = label->getString();
         const bool system = !label->getSystemFontName().empty();
-        n["font"] = system || label->getFontPath().empty() ? json(nullptr)
-                                                           : json(relativeToSearchPaths(label->getFontPath()));
+        n["font"] =
+            system || label->getFontPath().empty() ? json(nullptr) : json(relativeToSearchPaths(label->getFontPath()));
         if (system) {
             n["systemFont"] = label->getSystemFontName();
             n["systemFontFile"] = std::filesystem::path(label->getFontPath()).filename().string();
@@ -154,7 +154,8 @@ json nodeJson(const Node* node, std::unordered_map<const void*, const Node*>& se
     const AffineTransform toWorld = parent ? parent->getNodeToWorldTransform() : AffineTransform::IDENTITY;
     n["world"] = vec(toWorld.apply(node->getPosition()));
     const Rect box = toWorld.apply(node->getBoundingBox());
-    n["box"] = json::array({round4(box.origin.x), round4(box.origin.y), round4(box.size.width), round4(box.size.height)});
+    n["box"] =
+        json::array({round4(box.origin.x), round4(box.origin.y), round4(box.size.width), round4(box.size.height)});
     n["actions"] = node->getNumberOfRunningActions();
     json children = json::array();
     for (const Node* c : childrenOf(node)) children.push_back(nodeJson(c, seen));
@@ -236,8 +237,7 @@ json settingsJson() {
 // scene, or "elsewhere" (a node of an ended scene may be gone: it is never looked at).
 // A node of the running scene at that address but of another type took the place of an
 // ended one (the pointer was left behind with its scene): that is elsewhere too.
-template <typename T>
-json pointerJson(const T* p, const std::unordered_map<const void*, const Node*>& seen) {
+template <typename T> json pointerJson(const T* p, const std::unordered_map<const void*, const Node*>& seen) {
     if (!p) return nullptr;
     auto it = seen.find(p);
     if (it == seen.end() || !dynamic_cast<const T*>(it->second)) return "elsewhere";

@@ -15,9 +15,15 @@ using json = nlohmann::json;
 // Every kind of step and the other members it may have.
 const std::map<std::string, std::set<std::string>>& stepKinds() {
     static const std::map<std::string, std::set<std::string>> kinds = {
-        {"touch", {"x", "y", "id"}}, {"tap", {"id"}},     {"drag", {"over", "id"}},
-        {"key", {"action"}},         {"shot", {}},        {"dump", {}},
-        {"background", {}},          {"foreground", {}},  {"native", {"args"}},
+        {"touch", {"x", "y", "id"}},
+        {"tap", {"id"}},
+        {"drag", {"over", "id"}},
+        {"key", {"action"}},
+        {"shot", {}},
+        {"dump", {}},
+        {"background", {}},
+        {"foreground", {}},
+        {"native", {"args"}},
         {"quit", {}},
     };
     return kinds;
@@ -121,8 +127,9 @@ std::string checkedKind(const json& step) {
             kind = key;
         }
     }
-    if (kind.empty()) throw Fault{"no action: a step needs one of touch, tap, drag, key, shot, dump, background, "
-                                  "foreground, native, quit"};
+    if (kind.empty())
+        throw Fault{"no action: a step needs one of touch, tap, drag, key, shot, dump, background, "
+                    "foreground, native, quit"};
     const std::set<std::string>& allowed = stepKinds().at(kind);
     for (const auto& [key, value] : step.items())
         if (key != "at" && key != "note" && key != kind && !allowed.count(key))
@@ -214,8 +221,8 @@ void addNative(const json& step, const json& v, uint64_t frame, FrameEvent e, Sc
         }
     }
     if (args.size() != entry->argCount)
-        throw Fault{"\"" + std::string(entry->name) + "\" takes " + std::to_string(entry->argCount) +
-                    " argument" + (entry->argCount == 1 ? "" : "s") + ", not " + std::to_string(args.size())};
+        throw Fault{"\"" + std::string(entry->name) + "\" takes " + std::to_string(entry->argCount) + " argument" +
+                    (entry->argCount == 1 ? "" : "s") + ", not " + std::to_string(args.size())};
     e.kind = K::Native;
     e.text = std::make_shared<const FrameEvent::Text>(FrameEvent::Text{{}, entry->name, std::move(args)});
     add(script, frame, e);
@@ -265,7 +272,7 @@ std::optional<Script> parseScript(const std::string& text, std::string& error) {
     // Each step is turned into its frames' events as soon as it is read and then dropped,
     // so a long script never stands in memory as a whole JSON tree.
     Script script;
-    std::optional<std::string> fault;  // the first bad step; reported once the text is known to be JSON
+    std::optional<std::string> fault; // the first bad step; reported once the text is known to be JSON
     bool isArray = false;
     size_t index = 0;
     json::parser_callback_t eachStep = [&](int depth, json::parse_event_t event, json& parsed) {
@@ -278,15 +285,13 @@ std::optional<Script> parseScript(const std::string& text, std::string& error) {
                 parseStep(parsed, index, script);
             } catch (const Fault& f) {
                 fault = "step " + std::to_string(index) + ": " + f.what;
-            } catch (const json::exception& e) {
-                fault = "step " + std::to_string(index) + ": " + e.what();
-            }
+            } catch (const json::exception& e) { fault = "step " + std::to_string(index) + ": " + e.what(); }
         }
         ++index;
         return false;
     };
     try {
-        const json rest = json::parse(text, eachStep);  // the steps were taken out as they ended
+        const json rest = json::parse(text, eachStep); // the steps were taken out as they ended
         (void)rest;
     } catch (const json::parse_error& e) {
         error = std::string("not JSON: ") + e.what();
@@ -325,17 +330,18 @@ std::vector<FrameEvent> Script::eventsIn(uint64_t frame) const {
         moved = true;
     }
     if (moved)
-        std::stable_sort(out.begin(), out.end(), [](const FrameEvent& a, const FrameEvent& b) { return a.step < b.step; });
+        std::stable_sort(out.begin(), out.end(),
+                         [](const FrameEvent& a, const FrameEvent& b) { return a.step < b.step; });
     return out;
 }
 
 engine::KeyCode keyNamed(const std::string& name) {
     using engine::KeyCode;
     static const std::map<std::string, KeyCode> named = {
-        {"back", KeyCode::KEY_BACK},        {"escape", KeyCode::KEY_BACK},     {"backspace", KeyCode::KEY_BACKSPACE},
-        {"tab", KeyCode::KEY_TAB},          {"enter", KeyCode::KEY_ENTER},     {"space", KeyCode::KEY_SPACE},
-        {"left", KeyCode::KEY_LEFT_ARROW},  {"right", KeyCode::KEY_RIGHT_ARROW}, {"up", KeyCode::KEY_UP_ARROW},
-        {"down", KeyCode::KEY_DOWN_ARROW},  {"menu", KeyCode::KEY_MENU},       {"f1", KeyCode::KEY_F1},
+        {"back", KeyCode::KEY_BACK},       {"escape", KeyCode::KEY_BACK},       {"backspace", KeyCode::KEY_BACKSPACE},
+        {"tab", KeyCode::KEY_TAB},         {"enter", KeyCode::KEY_ENTER},       {"space", KeyCode::KEY_SPACE},
+        {"left", KeyCode::KEY_LEFT_ARROW}, {"right", KeyCode::KEY_RIGHT_ARROW}, {"up", KeyCode::KEY_UP_ARROW},
+        {"down", KeyCode::KEY_DOWN_ARROW}, {"menu", KeyCode::KEY_MENU},         {"f1", KeyCode::KEY_F1},
         {"pause", KeyCode::KEY_PAUSE},
     };
     if (auto it = named.find(name); it != named.end()) return it->second;

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "HostSetup.h"
@@ -36,7 +36,7 @@ bool readScript(const std::string& path, std::string& text, std::string& error) 
         error = std::string("cannot be read (") + std::strerror(errno) + ")";
         return false;
     }
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         error = "is not a file";
     } else if (static_cast<uint64_t>(st.st_size) > kMaxScriptSize) {

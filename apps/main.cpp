@@ -69,8 +69,7 @@ int main(int argc, char** argv) {
             options.startupTimes = true;
         } else if (a == "--verbose") {
             verbose = true;
-        } else if (a == "--size" || a == "--data" || a == "--scene" || a == "--frames" ||
-                   a == "--language") {
+        } else if (a == "--size" || a == "--data" || a == "--scene" || a == "--frames" || a == "--language") {
             if (!hasValue) return badArguments(a + " needs a value");
             const std::string v = argv[++i];
             if (a == "--size") {

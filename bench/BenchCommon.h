@@ -57,7 +57,10 @@ struct Mover {
 inline std::vector<Mover> movers(int n) {
     std::vector<Mover> m(size_t(std::max(n, 0)));
     uint32_t s = 12345;
-    auto next = [&s] { s = s * 1664525u + 1013904223u; return float(s >> 8) / float(1u << 24); };
+    auto next = [&s] {
+        s = s * 1664525u + 1013904223u;
+        return float(s >> 8) / float(1u << 24);
+    };
     for (Mover& v : m) {
         v.x = kSprite / 2.f + next() * (kWidth - kSprite);
         v.y = kSprite / 2.f + next() * (kHeight - kSprite);
@@ -84,8 +87,8 @@ inline double nowMs(clockid_t clock = CLOCK_MONOTONIC) {
 struct Result {
     int n = 0;
     double meanMs = 0, p95Ms = 0; // mean: the median of the means of three equal parts
-    double cpuMainMs = 0; // this thread's CPU time a frame (our code and the driver's set-up)
-    double cpuAllMs = 0;  // the whole process's, the driver's drawing threads included
+    double cpuMainMs = 0;         // this thread's CPU time a frame (our code and the driver's set-up)
+    double cpuAllMs = 0;          // the whole process's, the driver's drawing threads included
     double drawCalls = 0, vertices = 0;
 };
 

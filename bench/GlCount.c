@@ -14,7 +14,7 @@
 
 static unsigned long g_frames, g_draws, g_indices;
 static unsigned long g_frameDraws, g_frameIndices;
-static FILE *g_perFrame;
+static FILE* g_perFrame;
 static double g_last;
 
 static double nowMs(void) {
@@ -24,7 +24,7 @@ static double nowMs(void) {
 }
 
 __attribute__((constructor)) static void start(void) {
-    const char *path = getenv("GL_COUNT_FRAMES");
+    const char* path = getenv("GL_COUNT_FRAMES");
     if (path && *path) g_perFrame = fopen(path, "w");
     g_last = nowMs();
 }
@@ -33,18 +33,17 @@ static void endFrame(void) {
     ++g_frames;
     if (g_perFrame) {
         double t = nowMs();
-        fprintf(g_perFrame, "%lu %.3f %lu %.1f\n", g_frames, t - g_last, g_frameDraws,
-                (double)g_frameIndices / 6.0);
+        fprintf(g_perFrame, "%lu %.3f %lu %.1f\n", g_frames, t - g_last, g_frameDraws, (double)g_frameIndices / 6.0);
         g_last = t;
     }
     g_frameDraws = g_frameIndices = 0;
 }
 
-static void *next(const char *name) { return dlsym(RTLD_NEXT, name); }
+static void* next(const char* name) { return dlsym(RTLD_NEXT, name); }
 
-void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void *indices) {
-    static void (*real)(GLenum, GLsizei, GLenum, const void *);
-    if (!real) real = (void (*)(GLenum, GLsizei, GLenum, const void *))next("glDrawElements");
+void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+    static void (*real)(GLenum, GLsizei, GLenum, const void*);
+    if (!real) real = (void (*)(GLenum, GLsizei, GLenum, const void*))next("glDrawElements");
     ++g_draws;
     ++g_frameDraws;
     g_indices += (unsigned long)count;
@@ -79,6 +78,6 @@ EGLBoolean eglSwapBuffers(EGLDisplay dpy, EGLSurface surface) {
 __attribute__((destructor)) static void report(void) {
     if (g_perFrame) fclose(g_perFrame);
     double f = g_frames ? (double)g_frames : 1.0;
-    fprintf(stderr, "gl_count frames=%lu draws_per_frame=%.1f quads_per_frame=%.1f\n", g_frames,
-            (double)g_draws / f, (double)g_indices / 6.0 / f);
+    fprintf(stderr, "gl_count frames=%lu draws_per_frame=%.1f quads_per_frame=%.1f\n", g_frames, (double)g_draws / f,
+            (double)g_indices / 6.0 / f);
 }

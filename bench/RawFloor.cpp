@@ -26,9 +26,9 @@
 namespace {
 
 struct Variant {
-    int chunk = 170;          // quads a draw; 0: all in one draw
-    bool indexed = false;     // 16-bit indices, 4 vertices a quad, instead of 6 vertices
-    bool color = false;       // a premultiplied vertex colour multiplied in the shader
+    int chunk = 170;           // quads a draw; 0: all in one draw
+    bool indexed = false;      // 16-bit indices, 4 vertices a quad, instead of 6 vertices
+    bool color = false;        // a premultiplied vertex colour multiplied in the shader
     bool engineVertex = false; // the engine's vertex: x, y, colour bytes, u, v (20 bytes)
     bool blendBackground = false;
     bool straightAlpha = false; // (SRC_ALPHA, ONE_MINUS_SRC_ALPHA) over straight pictures
@@ -175,7 +175,8 @@ public:
         }
         const int per = _v.indexed ? 4 : 6;
         glBindTexture(GL_TEXTURE_2D, _background);
-        if (_v.blendBackground) blend(); else glDisable(GL_BLEND);
+        if (_v.blendBackground) blend();
+        else glDisable(GL_BLEND);
         drawQuads(0, 1);
         glBindTexture(GL_TEXTURE_2D, _ball);
         blend();
@@ -535,8 +536,8 @@ private:
             uint32_t at = uint32_t(f.vertices.size());
             Op* d = last >= 0 ? &f.ops[size_t(last)] : nullptr;
             bool joins = d && d->texture == op.texture && d->plain == op.plain && d->opaque == op.opaque &&
-                         (op.opaque || (d->src == op.src && d->dst == op.dst)) &&
-                         d->count + t.ix.size() <= 170 * 6 && at + t.v.size() - d->base <= 65536;
+                         (op.opaque || (d->src == op.src && d->dst == op.dst)) && d->count + t.ix.size() <= 170 * 6 &&
+                         at + t.v.size() - d->base <= 65536;
             if (!joins) {
                 op.base = at;
                 op.first = uint32_t(f.indices.size());
@@ -690,8 +691,7 @@ int main(int argc, char** argv) {
     auto frame = [&] {
         if (window) {
             SDL_Event e;
-            while (SDL_PollEvent(&e)) {
-            }
+            while (SDL_PollEvent(&e)) {}
         }
         int w = bench::kWidth, h = bench::kHeight;
         if (window) SDL_GL_GetDrawableSize(window, &w, &h);

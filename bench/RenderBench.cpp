@@ -9,9 +9,9 @@
 #include "engine/base/Log.h"
 #include "engine/host/EngineOwner.h"
 #include "engine/host/HeadlessHost.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
-#include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 

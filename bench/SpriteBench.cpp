@@ -13,11 +13,11 @@
 #include "engine/host/EngineOwner.h"
 #include "engine/host/HeadlessHost.h"
 #include "engine/host/SdlWindow.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/render/GLView.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
-#include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
-#include "engine/render/GLView.h"
 #include "engine/scene/Scene.h"
 
 using namespace engine;
@@ -157,7 +157,8 @@ int main(int argc, char** argv) {
         director->getRenderer()->requestFrameCapture();
         frame();
         auto image = director->getRenderer()->takeCapturedFrame();
-        if (!image || !image->saveToPath(shot, false)) std::fprintf(stderr, "sprite_bench: cannot save %s\n", shot.c_str());
+        if (!image || !image->saveToPath(shot, false))
+            std::fprintf(stderr, "sprite_bench: cannot save %s\n", shot.c_str());
     }
     size_t problems = quiet.problems().size();
     for (const auto& line : quiet.problems()) std::fprintf(stderr, "%s\n", line.c_str());

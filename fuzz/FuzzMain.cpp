@@ -8,8 +8,8 @@
 
 #include "FuzzTargets.h"
 #include "Mutators.h"
-#include "engine/host/EngineOwner.h"
 #include "engine/base/Log.h"
+#include "engine/host/EngineOwner.h"
 
 namespace {
 // How many inputs the reader took, printed at the end of a run: what share of the inputs
@@ -17,7 +17,8 @@ namespace {
 size_t inputs = 0, accepted = 0;
 // (With -fork the parent runs none: its workers print their own.)
 void printCounts() {
-    if (inputs) std::fprintf(stderr, "fuzz %s: the reader took %zu of %zu inputs\n", BRISELLA_FUZZ_NAME, accepted, inputs);
+    if (inputs)
+        std::fprintf(stderr, "fuzz %s: the reader took %zu of %zu inputs\n", BRISELLA_FUZZ_NAME, accepted, inputs);
 }
 } // namespace
 

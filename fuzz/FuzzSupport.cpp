@@ -7,8 +7,8 @@ namespace brisella_fuzz {
 
 const std::vector<Target>& targets() {
     static const std::vector<Target> all = {
-        {"png", png},         {"plist", propertyList}, {"particles", particles}, {"atlas", atlas},
-        {"skeleton", skeleton}, {"settings", settings}, {"sound", sound},
+        {"png", png},           {"plist", propertyList}, {"particles", particles}, {"atlas", atlas},
+        {"skeleton", skeleton}, {"settings", settings},  {"sound", sound},
     };
     return all;
 }

@@ -30,7 +30,9 @@ struct Png {
     Bytes tail; // bytes after the last whole chunk
 };
 
-uint32_t be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+uint32_t be32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
 void put32(Bytes& out, uint32_t v) {
     for (int s = 24; s >= 0; s -= 8) out.push_back(uint8_t(v >> s));
 }
@@ -114,7 +116,8 @@ void replaceRows(Png& png, const Bytes& rows, int level, size_t pieces) {
     const size_t step = std::max<size_t>(1, (packed.size() + pieces - 1) / pieces);
     std::vector<Chunk> idats;
     for (size_t off = 0; off < packed.size(); off += step)
-        idats.push_back({"IDAT", Bytes(packed.begin() + long(off), packed.begin() + long(std::min(packed.size(), off + step)))});
+        idats.push_back(
+            {"IDAT", Bytes(packed.begin() + long(off), packed.begin() + long(std::min(packed.size(), off + step)))});
     png.chunks.insert(png.chunks.begin() + long(at), idats.begin(), idats.end());
 }
 
@@ -137,7 +140,8 @@ std::vector<size_t> rowSizes(uint32_t width, uint32_t height, unsigned bpp, bool
         add(width, height);
     } else {
         for (const auto& p : kPasses)
-            add(width > p[0] ? (width - p[0] + p[2] - 1) / p[2] : 0, height > p[1] ? (height - p[1] + p[3] - 1) / p[3] : 0);
+            add(width > p[0] ? (width - p[0] + p[2] - 1) / p[2] : 0,
+                height > p[1] ? (height - p[1] + p[3] - 1) / p[3] : 0);
     }
     return rows;
 }
@@ -167,7 +171,8 @@ Bytes freshRows(const Png& png, size_t maxSize, std::minstd_rand& rng) {
     for (const Chunk& c : png.chunks)
         if (c.type == "IHDR" && c.data.size() >= 13) ihdr = &c;
     if (!ihdr) return randomBytes(rng, rng() % 256);
-    uint32_t w = std::min<uint32_t>(be32(ihdr->data.data()), 1u << 16), h = std::min<uint32_t>(be32(ihdr->data.data() + 4), 1u << 16);
+    uint32_t w = std::min<uint32_t>(be32(ihdr->data.data()), 1u << 16),
+             h = std::min<uint32_t>(be32(ihdr->data.data() + 4), 1u << 16);
     Bytes rows;
     const int style = int(rng() % 3); // zeros, noise, or a gradient
     const size_t limit = style == 1 ? maxSize : std::min<size_t>(maxSize * 256, 1u << 20);
@@ -178,7 +183,7 @@ Bytes freshRows(const Png& png, size_t maxSize, std::minstd_rand& rng) {
             rows.push_back(style == 0 ? 0 : style == 1 ? uint8_t(rng()) : uint8_t((rows.size() * 7) & 0xff));
     }
     if (!rows.empty() && rng() % 16 == 0) rows[rng() % rows.size()] = uint8_t(5 + rng() % 251); // a bad filter, perhaps
-    if (!rows.empty() && rng() % 16 == 0) rows.resize(rng() % rows.size()); // short by a little
+    if (!rows.empty() && rng() % 16 == 0) rows.resize(rng() % rows.size());                     // short by a little
     return rows;
 }
 
@@ -191,7 +196,9 @@ void mutateHeader(Png& png, size_t maxSize, std::minstd_rand& rng) {
     if (ihdr->data.size() < 13) ihdr->data.resize(13);
     uint8_t* d = ihdr->data.data();
     switch (rng() % 6) {
-    case 0: set32(d, pick(rng, {0, 1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 33, 255, 256, 1023, 8191, 8192, 8193, 65535})); break;
+    case 0:
+        set32(d, pick(rng, {0, 1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 33, 255, 256, 1023, 8191, 8192, 8193, 65535}));
+        break;
     case 1: set32(d + 4, pick(rng, {0, 1, 2, 3, 7, 8, 9, 15, 16, 17, 31, 33, 255, 256, 1023, 8191, 8192, 8193})); break;
     case 2: d[8] = uint8_t(pick(rng, {1, 2, 4, 8, 16, 0, 3, 32})); break;
     case 3: d[9] = uint8_t(pick(rng, {0, 2, 3, 4, 6, 1, 5, 7})); break;
@@ -203,8 +210,8 @@ void mutateHeader(Png& png, size_t maxSize, std::minstd_rand& rng) {
 }
 
 Chunk extraChunk(std::minstd_rand& rng) {
-    static const char* kTypes[] = {"PLTE", "tRNS", "gAMA", "sBIT", "bKGD", "cHRM", "sRGB", "iCCP", "tEXt",
-                                   "zTXt", "iTXt", "pHYs", "tIME", "hIST", "sPLT", "IEND", "IDAT", "fuZz", "FUZZ"};
+    static const char* kTypes[] = {"PLTE", "tRNS", "gAMA", "sBIT", "bKGD", "cHRM", "sRGB", "iCCP", "tEXt", "zTXt",
+                                   "iTXt", "pHYs", "tIME", "hIST", "sPLT", "IEND", "IDAT", "fuZz", "FUZZ"};
     Chunk c{kTypes[rng() % (sizeof kTypes / sizeof *kTypes)], {}};
     size_t n;
     if (c.type == "PLTE") n = 3 * (rng() % 258) + (rng() % 8 == 0 ? rng() % 3 : 0);
@@ -234,7 +241,8 @@ Png freshPng(size_t maxSize, std::minstd_rand& rng) {
     Bytes ihdr;
     put32(ihdr, 1 + rng() % 33);
     put32(ihdr, 1 + rng() % 33);
-    static const uint8_t kModes[][2] = {{8, 6}, {8, 2}, {8, 0}, {8, 4}, {16, 6}, {1, 0}, {4, 3}, {8, 3}, {2, 0}, {16, 2}};
+    static const uint8_t kModes[][2] = {{8, 6}, {8, 2}, {8, 0}, {8, 4}, {16, 6},
+                                        {1, 0}, {4, 3}, {8, 3}, {2, 0}, {16, 2}};
     const auto& mode = kModes[rng() % (sizeof kModes / sizeof *kModes)];
     ihdr.insert(ihdr.end(), {mode[0], mode[1], 0, 0, uint8_t(rng() % 4 == 0)});
     png.chunks.push_back({"IHDR", ihdr});

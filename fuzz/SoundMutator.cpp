@@ -157,7 +157,8 @@ void mutateChunks(Wave& wave, std::minstd_rand& rng, RawMutate raw) {
     static const char* kIds[] = {"LIST", "fact", "cue ", "smpl", "JUNK", "PAD ", "bext", "data", "fmt ", "iXML"};
     switch (wave.chunks.empty() ? 0 : rng() % 5) {
     case 0: {
-        Chunk c{kIds[rng() % (sizeof kIds / sizeof *kIds)], randomBytes(rng, pick(rng, {0, 1, 4, 7, 12, 100}) % 512), {}};
+        Chunk c{
+            kIds[rng() % (sizeof kIds / sizeof *kIds)], randomBytes(rng, pick(rng, {0, 1, 4, 7, 12, 100}) % 512), {}};
         wave.chunks.insert(wave.chunks.begin() + long(rng() % (wave.chunks.size() + 1)), std::move(c));
         break;
     }

@@ -24,7 +24,8 @@ bool sound(const uint8_t* data, size_t size) {
     std::filesystem::create_directories(files.getWritablePath(), ec);
     // A plain write: the atomic one syncs, which would slow every input down.
     FILE* f = std::fopen(files.writablePathFor(name).c_str(), "wb");
-    if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0) fail("sound", "the input cannot be written");
+    if (!f || std::fwrite(data, 1, size, f) != size || std::fclose(f) != 0)
+        fail("sound", "the input cannot be written");
     std::string error;
     auto info = engine::probeSound(files.writablePathFor(name), error);
     if (!info && error.empty()) fail("sound", "rejected without a reason");

@@ -11,6 +11,5 @@ public:
     static void setTrackerWithTrackingId(const std::string& trackingId);
     static void setCustomDimension(int index, const std::string& value);
     static void sendScreen(const std::string& screenName);
-    static void sendEvent(const std::string& category, const std::string& action, const std::string& label,
-                          int value);
+    static void sendEvent(const std::string& category, const std::string& action, const std::string& label, int value);
 };

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "Globals.h"
+#include "JavaClasses.h"
 #include "Natives.h"
 #include "demoClass.h"
-#include "JavaClasses.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/jni/JniHelper.h"
@@ -28,9 +28,7 @@ static_assert(sizeof(BRISELLA_EXTRACTOR_KEY) == 4, "the extractor key is three d
 using engine::JniHelper;
 
 namespace {
-void onEngineThread(std::function<void()> work) {
-    engine::Director::getInstance()->runOnEngineThread(std::move(work));
-}
+void onEngineThread(std::function<void()> work) { engine::Director::getInstance()->runOnEngineThread(std::move(work)); }
 
 // The leading decimal digits of text, 0 when it starts with anything else (a blank or a
 // sign too, so a scale is never negative). Held to INT_MAX - 1 so that one more still fits.
@@ -66,10 +64,8 @@ void ScaleMyView(const std::string& text) {
     onEngineThread([text] {
         const int v = leadingNumber(text);
         ScalePixels = static_cast<float>(v + 1);
-        if (engine::Director::getInstance()->getRunningScene())
-            demoClass::ScaleMyView_Global();
-        else
-            callTaskbarRemoveCallback();
+        if (engine::Director::getInstance()->getRunningScene()) demoClass::ScaleMyView_Global();
+        else callTaskbarRemoveCallback();
         engine::log("%d View Scale", v);
     });
 }

@@ -1,7 +1,7 @@
 #include "app/TransitionRoundFade.h"
 
-#include "engine/scene/Action.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/scene/Action.h"
 #include "engine/scene/Director.h"
 
 using namespace engine;

@@ -10,9 +10,9 @@
 
 #include "Globals.h"
 #include "JavaClasses.h"
-#include "engine/scene/Action.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Action.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/SettingsStore.h"
@@ -200,10 +200,8 @@ void demoClass::ScaleMyView_Global() {
     auto& store = engine::SettingsStore::getInstance();
     // The banner takes a strip at one edge; the scene shrinks away from it.
     const float s = ScalePixels / 100.0f;
-    if (store.getBoolForKey("Ad_Gravity_Bottom"))
-        scene->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
-    else
-        scene->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
+    if (store.getBoolForKey("Ad_Gravity_Bottom")) scene->setAnchorPoint(engine::Vec2(0.5f, 1.0f));
+    else scene->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
     engine::log("Scale : %f", s);
     if (scene->getScaleY() != s) {
         scene->setScaleY(s);

@@ -4,13 +4,13 @@
 
 #include "app/Globals.h"
 #include "app/MultiLanguage.h"
-#include "engine/scene/Action.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Ref.h"
 #include "engine/input/Touch.h"
-#include "engine/particle/ParticleSystem.h"
 #include "engine/nodes/RenderTexture.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/particle/ParticleSystem.h"
+#include "engine/scene/Action.h"
 #include "engine/scene/Director.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "engine/text/Label.h"
@@ -44,17 +44,31 @@ struct TaskLook {
 
 const TaskLook kTasks[CleaningView::kTaskCount + 1] = {
     {},
-    {"Cleaning_Hint_Hand.png", "Cleaning_Use_hand.png",
-     {"Cleaning_Text_hand.png", "Cleaning_Text_rubbish.png", "Cleaning_Text_Dustbin.png"}, 1,
+    {"Cleaning_Hint_Hand.png",
+     "Cleaning_Use_hand.png",
+     {"Cleaning_Text_hand.png", "Cleaning_Text_rubbish.png", "Cleaning_Text_Dustbin.png"},
+     1,
      "NOW USE THE BROOM AND CLEAN THE FLOOR .mp3"},
-    {"Cleaning_Hint_Broom.png", "Cleaning_Use_broom.png", {"Cleaning_Text_Broom.png", "Cleaning_Text_carpet.png"}, 2,
+    {"Cleaning_Hint_Broom.png",
+     "Cleaning_Use_broom.png",
+     {"Cleaning_Text_Broom.png", "Cleaning_Text_carpet.png"},
+     2,
      "PICK THE GLASS CLEANER AND CLEAN THE WINDOW .mp3"},
-    {"Cleaning_Hint_Spray.png", "Cleaning_Use_spray.png", {"Cleaning_Text_spray.png", "Cleaning_Text_window-dust.png"},
-     3, "USE THE QUEEGEE AND MAKE THE GLASS SHINY.mp3"},
-    {"Cleaning_Hint_wiper.png", "Cleaning_Use_wiper.png", {"Cleaning_Text_wiper.png", "Cleaning_Text_window-spray.png"},
-     1, "PICK THE WEB DUSTER AND REMOVE THE SPIDER WEBS .mp3"},
-    {"Cleaning_Hint_dusting.png", "Cleaning_Use_dusting.png",
-     {"Cleaning_Text_dusting.png", "Cleaning_Text_spider_web.png"}, 2, "TAP ON THE BALLOONS TO POP THEM .mp3"},
+    {"Cleaning_Hint_Spray.png",
+     "Cleaning_Use_spray.png",
+     {"Cleaning_Text_spray.png", "Cleaning_Text_window-dust.png"},
+     3,
+     "USE THE QUEEGEE AND MAKE THE GLASS SHINY.mp3"},
+    {"Cleaning_Hint_wiper.png",
+     "Cleaning_Use_wiper.png",
+     {"Cleaning_Text_wiper.png", "Cleaning_Text_window-spray.png"},
+     1,
+     "PICK THE WEB DUSTER AND REMOVE THE SPIDER WEBS .mp3"},
+    {"Cleaning_Hint_dusting.png",
+     "Cleaning_Use_dusting.png",
+     {"Cleaning_Text_dusting.png", "Cleaning_Text_spider_web.png"},
+     2,
+     "TAP ON THE BALLOONS TO POP THEM .mp3"},
     {nullptr, nullptr, {"Cleaning_Text_pop_hand.png", "Cleaning_Text_Baloon.png"}, 3, nullptr},
 };
 
@@ -83,10 +97,10 @@ const Vec2 kScrubPictures[2] = {{153, 51}, {447, 57}};
 // Units kept free between an instruction's words and its pictures.
 constexpr float kLabelGap = 3.f;
 
-const Vec2 kCarpetCorners[18] = {{229, 42},  {231, 97},  {326, 103}, {323, 43},  {376, 27},  {413, 73},
-                                 {427, 122}, {509, 125}, {488, 69},  {488, 28},  {590, 28},  {597, 79},
-                                 {594, 130}, {673, 120}, {680, 71},  {672, 26},  {746, 86},  {744, 48}};
-const Vec2 kWindowCorners[12] = {{37, 354}, {33, 409}, {97, 365},  {96, 408},  {96, 461},  {96, 513},
+const Vec2 kCarpetCorners[18] = {{229, 42},  {231, 97},  {326, 103}, {323, 43}, {376, 27}, {413, 73},
+                                 {427, 122}, {509, 125}, {488, 69},  {488, 28}, {590, 28}, {597, 79},
+                                 {594, 130}, {673, 120}, {680, 71},  {672, 26}, {746, 86}, {744, 48}};
+const Vec2 kWindowCorners[12] = {{37, 354}, {33, 409}, {97, 365}, {96, 408}, {96, 461},  {96, 513},
                                  {31, 467}, {36, 509}, {39, 584}, {39, 630}, {101, 578}, {100, 615}};
 // The first six around the small web, the other eight around the big one.
 const Vec2 kWebCorners[14] = {{328, 397}, {384, 383}, {356, 433}, {405, 445}, {419, 485}, {422, 404}, {601, 292},
@@ -283,8 +297,7 @@ void CleaningView::makeCharacter(int task) {
     if (!c) return;
     p.character = c;
     Size size = c->getContentSize();
-    _talkers.shadow =
-        createSprite(c, "common_shadow.png", Vec2(size.width / 2, size.height + (tall ? 108 : 40)), -1);
+    _talkers.shadow = createSprite(c, "common_shadow.png", Vec2(size.width / 2, size.height + (tall ? 108 : 40)), -1);
     talk(c, 3);
     (kind == 1 ? _talkers.c1 : kind == 2 ? _talkers.c2 : _talkers.girl3) = c;
 }
@@ -419,7 +432,9 @@ void CleaningView::handOver(int task) {
         // The burst rises where the task was done; a piece the pack could not give leaves
         // it at the middle of the room.
         Node* done = task == kCarpet ? _room.carpet : task == kWebs ? _untidy.web1 : _room.window;
-        Vec2 burst = !done ? design(512, 384) : task == kWebs ? done->getPosition() + design(100, 0) : done->getPosition();
+        Vec2 burst = !done           ? design(512, 384)
+                     : task == kWebs ? done->getPosition() + design(100, 0)
+                                     : done->getPosition();
         _particleLayer->ResetParticle1(false, burst, 0, true);
         if (_canvas) _canvas->clear(0, 0, 0, 0);
         _canvasReady = false;
@@ -578,7 +593,8 @@ void CleaningView::stroke(Touch* touch) {
         if (d > 1.f) {
             const int stamps = int(d);
             for (int i = 0; i < stamps; ++i) {
-                _brush->setPosition(_strokeFrom + (_strokeTo - _strokeFrom) * (float(i) / d) + design(rules.brushOffset));
+                _brush->setPosition(_strokeFrom + (_strokeTo - _strokeFrom) * (float(i) / d) +
+                                    design(rules.brushOffset));
                 _canvas->drawNode(_brush);
                 _stamps.push_back({_brush->getPosition(), _brush->getRotation()});
             }

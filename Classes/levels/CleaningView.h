@@ -64,10 +64,10 @@ public:
     struct ScrubRules {
         Task task;
         const char* sound;
-        float soundGate;            // seconds before a tool sound may start again
-        engine::Vec2 imageOffset;   // the tool picture during a stroke
-        engine::Vec2 tipOffset;     // the tool tip during a stroke
-        engine::Vec2 brushOffset;   // each brush stamp
+        float soundGate;                       // seconds before a tool sound may start again
+        engine::Vec2 imageOffset;              // the tool picture during a stroke
+        engine::Vec2 tipOffset;                // the tool tip during a stroke
+        engine::Vec2 brushOffset;              // each brush stamp
         const engine::Vec2* checkpointCorners; // lower-left corners, design units
         int checkpointCount;
     };
@@ -171,7 +171,7 @@ private:
     engine::ParticleSystem* _sprayParticles = nullptr;
     int _currentTool = 0;
     int _heldRubbish = 0;
-    int _toolTouch = 0;  // the id of the finger that holds the tool
+    int _toolTouch = 0; // the id of the finger that holds the tool
     int _binnedCount = 0;
     int _balloonStage = 0;
     int _poppedCount = 0;

@@ -1,11 +1,11 @@
 #include "levels/DecorationView.h"
 
 #include "app/Globals.h"
-#include "engine/scene/Action.h"
 #include "engine/base/Random.h"
 #include "engine/base/Ref.h"
 #include "engine/input/Touch.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/scene/Action.h"
 #include "engine/scene/Director.h"
 #include "toolkit/Factories.h"
 #include "toolkit/Feedback.h"
@@ -17,8 +17,7 @@ namespace {
 
 // Where each piece's sparkle goes off, pieces 1 to 9.
 const Vec2 kBursts[DecorationView::kPieces + 1] = {
-    {},         {524, 458}, {676, 485}, {499, 135}, {694, 558},
-    {544, 111}, {665, 209}, {996, 303}, {85, 514},  {102, 233},
+    {}, {524, 458}, {676, 485}, {499, 135}, {694, 558}, {544, 111}, {665, 209}, {996, 303}, {85, 514}, {102, 233},
 };
 
 // The computer table's fourth look has its own laptop drawn in.

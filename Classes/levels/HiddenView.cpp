@@ -1,10 +1,10 @@
 #include "levels/HiddenView.h"
 
 #include "app/Globals.h"
-#include "engine/scene/Action.h"
 #include "engine/audio/AudioPlayer.h"
-#include "engine/particle/ParticleSystem.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/particle/ParticleSystem.h"
+#include "engine/scene/Action.h"
 #include "engine/scene/Director.h"
 #include "levels/CleaningView.h"
 #include "toolkit/Factories.h"
@@ -53,7 +53,8 @@ bool HiddenView::init() {
     Vec2 slotAt = kFirstSlot;
     for (int k = 1; k <= kObjectCount; ++k) {
         if (bottomPanel) {
-            _slots[k] = createSprite(bottomPanel, getFormatedString("HiddenObject_Panel_shadow_%d.png", k), kFirstSlot, 3);
+            _slots[k] =
+                createSprite(bottomPanel, getFormatedString("HiddenObject_Panel_shadow_%d.png", k), kFirstSlot, 3);
             slotAt += kSlotSteps[k];
             if (_slots[k]) _slots[k]->setPosition(slotAt);
         }

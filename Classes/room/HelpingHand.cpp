@@ -2,11 +2,11 @@
 
 #include <limits>
 
-#include "engine/scene/Action.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Action.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/skeleton/SkeletonNode.h"
@@ -33,8 +33,8 @@ uint64_t HelpingHand::historyCount() { return gHistoryCount; }
 void HelpingHand::record(const std::string& scene, const std::string& kind, const std::string& voice,
                          const Node* node) {
     Record r{Director::getInstance()->getTotalFrames(), scene, kind, voice, pictureOf(node)};
-    logWithTag(LogPriority::Debug, "HelpingHand", "%s in %s: \"%s\"%s%s", kind.c_str(), scene.c_str(),
-               voice.c_str(), r.node.empty() ? "" : ", pulsing ", r.node.c_str());
+    logWithTag(LogPriority::Debug, "HelpingHand", "%s in %s: \"%s\"%s%s", kind.c_str(), scene.c_str(), voice.c_str(),
+               r.node.empty() ? "" : ", pulsing ", r.node.c_str());
     if (gHistory.size() == kHistoryKept) gHistory.erase(gHistory.begin());
     gHistory.push_back(std::move(r));
     ++gHistoryCount;

@@ -3,14 +3,14 @@
 #include "app/Globals.h"
 #include "app/MultiLanguage.h"
 #include "app/demoClass.h"
-#include "engine/scene/Action.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Ref.h"
-#include "engine/scene/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/scene/Action.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/text/Label.h"
 #include "toolkit/Factories.h"
 
@@ -38,10 +38,8 @@ bool ExitPopup::init() {
     scheduleOnce(&ExitPopup::Start_Vocal, 1.0f);
     const Size win = Director::getInstance()->getWinSize();
     _landscape = win.height <= win.width;
-    if (_landscape)
-        createExitPopup_LandScape();
-    else
-        createExitPopup();
+    if (_landscape) createExitPopup_LandScape();
+    else createExitPopup();
 
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
     _keys = EventListenerKeyboard::create();
@@ -69,8 +67,7 @@ void ExitPopup::createExitPopup_LandScape() {
 
 void ExitPopup::createExitPopup() {
     buildLayout(KivMultiLanguageString("Are you sure to start over? All changes will be Lost"),
-                Vec2(POSX * 384, POSY * 760), 1.0f, 0,
-                Vec2(POSX * 525, POSY * 230), Vec2(POSX * 225, POSY * 230));
+                Vec2(POSX * 384, POSY * 760), 1.0f, 0, Vec2(POSX * 525, POSY * 230), Vec2(POSX * 225, POSY * 230));
 }
 
 void ExitPopup::buildLayout(const char* question, const Vec2& panelHome, float panelScaleY, float questionDrop,
@@ -118,10 +115,8 @@ void ExitPopup::buildLayout(const char* question, const Vec2& panelHome, float p
 
 void ExitPopup::arrangeForAd() {
     const bool loaded = demoClass::Is_Small_Ad_Loaded();
-    if (loaded)
-        demoClass::Show_Small_Ad();
-    else
-        demoClass::Hide_Small_Ad();
+    if (loaded) demoClass::Show_Small_Ad();
+    else demoClass::Hide_Small_Ad();
     placeForAd(loaded);
 }
 
@@ -167,11 +162,11 @@ bool ExitPopup::onTouchBegan(Touch* touch) {
     storeTouchPoint(touch);
     // The buttons lie on the content layer, which stands where the popup stands.
     const Vec2 p = _content ? _content->convertToNodeSpace(convertToWorldSpace(_touchPoint)) : _touchPoint;
-    auto hit = [&p](Sprite* b) { return b && b->getNumberOfRunningActions() == 0 && b->getBoundingBox().containsPoint(p); };
-    if (hit(_right))
-        pulse(_right, &ExitPopup::confirm);
-    else if (hit(_left))
-        pulse(_left, &ExitPopup::cancel);
+    auto hit = [&p](Sprite* b) {
+        return b && b->getNumberOfRunningActions() == 0 && b->getBoundingBox().containsPoint(p);
+    };
+    if (hit(_right)) pulse(_right, &ExitPopup::confirm);
+    else if (hit(_left)) pulse(_left, &ExitPopup::cancel);
     return true; // swallowed: nothing below the popup sees a touch
 }
 

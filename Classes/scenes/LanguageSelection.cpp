@@ -5,13 +5,13 @@
 #include "app/demoClass.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
-#include "engine/scene/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
-#include "engine/platform/Device.h"
-#include "engine/nodes/Sprite.h"
-#include "engine/scene/Director.h"
 #include "engine/nodes/Menu.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/platform/Device.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/storage/SettingsStore.h"
 #include "scenes/MainScreen.h"
 #include "toolkit/Factories.h"
@@ -56,10 +56,8 @@ bool LanguageSelection::init() {
     const bool portrait = _winSize.width <= _winSize.height;
     _fx = portrait ? _winSize.width / 768.f : _winSize.width / 1024.f;
     _fy = portrait ? _winSize.height / 1024.f : _winSize.height / 768.f;
-    if (portrait)
-        buildPortrait();
-    else
-        buildLandscape();
+    if (portrait) buildPortrait();
+    else buildLandscape();
 
     Device::setAccelerometerEnabled(true);
     EventDispatcher* dispatcher = director->getEventDispatcher();
@@ -136,19 +134,15 @@ void LanguageSelection::buildLandscape() {
     }
     _closeItem = makeItem("PopUp_Close.png", kCloseTag);
     if (_closeItem) {
-        if (isIphone5)
-            _closeItem->setScale(POSX, 1.2f * POSY);
-        else
-            _closeItem->setScale((_fx + _fy) / 2);
+        if (isIphone5) _closeItem->setScale(POSX, 1.2f * POSY);
+        else _closeItem->setScale((_fx + _fy) / 2);
         _closeMenu = addMenu(_closeItem, Vec2(_fx * 880, _fy * 691), 10);
     }
     for (int i = 0; i < kLanguageCount; ++i) {
         _languageItems[i] = makeItem(getFormatedString("Language_%d.png", i), i);
         if (!_languageItems[i]) continue;
-        if (isIphone5)
-            _languageItems[i]->setScale(0.6f * POSX, 0.72f * POSY);
-        else
-            _languageItems[i]->setScale(0.6f * (POSX + POSY) / 2);
+        if (isIphone5) _languageItems[i]->setScale(0.6f * POSX, 0.72f * POSY);
+        else _languageItems[i]->setScale(0.6f * (POSX + POSY) / 2);
         const Vec2& p = kLandscapePositions[i];
         _languageMenus[i] = addMenu(_languageItems[i], Vec2(p.x * _fx, p.y * _fy));
     }

@@ -8,17 +8,17 @@
 #include "app/SkeletonCache.h"
 #include "app/TransitionRoundFade.h"
 #include "app/demoClass.h"
-#include "engine/scene/Action.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
-#include "engine/scene/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
-#include "engine/render/Image.h"
 #include "engine/nodes/RenderTexture.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/Image.h"
+#include "engine/scene/Action.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "levels/HiddenView.h"
 #include "scenes/ParentGate.h"
@@ -117,8 +117,8 @@ void MainScreen::addBackgroundAndTitle() {
         _title->setScale(POSX, POSY);
         addChild(_title, 2);
         _title->runAction(Sequence::create(DelayTime::create(0.0), MoveTo::create(1.0, Vec2(POSX * 520, POSY * 615))));
-        _title->runAction(RepeatForever::create(Sequence::create(
-            RotateTo::create(1.0, -3.0f), RotateTo::create(1.0, 3.0f), RotateTo::create(1.0, 0.0f))));
+        _title->runAction(RepeatForever::create(
+            Sequence::create(RotateTo::create(1.0, -3.0f), RotateTo::create(1.0, 3.0f), RotateTo::create(1.0, 0.0f))));
     }
 }
 
@@ -236,9 +236,8 @@ void MainScreen::Effect() {
             Sequence::create(RotateTo::create(wobbleTime(), -2.0f), RotateTo::create(wobbleTime(), 2.0f))));
     if (_playButton) {
         const Vec2 p = _playButton->getPosition();
-        _playButton->runAction(RepeatForever::create(Sequence::create(DelayTime::create(2.0),
-                                                                      MoveTo::create(1.0, Vec2(p.x, p.y + 20 * POSY)),
-                                                                      MoveTo::create(1.0, p))));
+        _playButton->runAction(RepeatForever::create(Sequence::create(
+            DelayTime::create(2.0), MoveTo::create(1.0, Vec2(p.x, p.y + 20 * POSY)), MoveTo::create(1.0, p))));
     }
 }
 
@@ -379,17 +378,17 @@ void MainScreen::foldOrUnfoldMenu() {
         const float ys[3] = {619, 519, 419};
         for (int i = 0; i < 3; ++i) {
             if (!items[i]) continue;
-            items[i]->runAction(Sequence::create(
-                DelayTime::create(0.2),
-                Spawn::create(MoveTo::create(0.5, Vec2(x, ys[i])), ScaleTo::create(0.2, POSX, POSY))));
+            items[i]->runAction(
+                Sequence::create(DelayTime::create(0.2),
+                                 Spawn::create(MoveTo::create(0.5, Vec2(x, ys[i])), ScaleTo::create(0.2, POSX, POSY))));
         }
     } else {
         _menuOpen = 0;
         for (Sprite* item : items) {
             if (!item) continue;
-            item->runAction(Sequence::create(
-                DelayTime::create(0.2),
-                Spawn::create(MoveTo::create(0.5, Vec2(x, POSY * 719)), ScaleTo::create(0.8, 0.0f))));
+            item->runAction(
+                Sequence::create(DelayTime::create(0.2),
+                                 Spawn::create(MoveTo::create(0.5, Vec2(x, POSY * 719)), ScaleTo::create(0.8, 0.0f))));
         }
     }
 }

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "engine/scene/Action.h"
 #include "engine/base/Log.h"
-#include "engine/scene/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/scene/Action.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/text/Label.h"
 
 using namespace engine;

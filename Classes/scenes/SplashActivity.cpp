@@ -4,11 +4,11 @@
 #include "app/demoClass.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
-#include "engine/scene/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 #include "scenes/MainScreen.h"
 #include "toolkit/Feedback.h"
 

@@ -7,10 +7,10 @@
 
 #include "app/Globals.h"
 #include "app/SkeletonCache.h"
-#include "engine/scene/Director.h"
 #include "engine/nodes/Menu.h"
-#include "engine/scene/Scene.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/text/Label.h"
@@ -129,8 +129,8 @@ Label* createLabel(Node* parent, const std::string& text, const std::string& fon
     Label* label = Label::createWithTTF(text, fontFile, size, Size::ZERO, TextHAlignment::LEFT, TextVAlignment::TOP);
     // A font the pack cannot give (its line is written): the words still show, in the
     // system's face, rather than a level's instructions going missing.
-    if (!label) label = Label::createWithSystemFont(text, "Arial", size, Size::ZERO, TextHAlignment::LEFT,
-                                                    TextVAlignment::TOP);
+    if (!label)
+        label = Label::createWithSystemFont(text, "Arial", size, Size::ZERO, TextHAlignment::LEFT, TextVAlignment::TOP);
     if (!label) return nullptr;
     return placeLabel(label, parent, x, y, color, tag);
 }

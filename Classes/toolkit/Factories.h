@@ -50,13 +50,13 @@ engine::MenuItemImage* createButton(engine::Node* parent, const std::string& nor
 template <class T>
 engine::MenuItemImage* createButton(T* parent, const std::string& normalImage, const std::string& selectedImage,
                                     void (T::*method)(engine::Ref*), float x, float y) {
-    return createButton(parent, normalImage, selectedImage, [parent, method](engine::Ref* s) { (parent->*method)(s); },
-                        x, y);
+    return createButton(
+        parent, normalImage, selectedImage, [parent, method](engine::Ref* s) { (parent->*method)(s); }, x, y);
 }
 
 // Labels: anchor (0.5, 0.7), scale (POSX, POSY) whatever the parent, added at z 1.
-engine::Label* createLabel(engine::Node* parent, const std::string& text, const std::string& fontFile, float x,
-                           float y, float size, const engine::Color3B& color, int tag);
+engine::Label* createLabel(engine::Node* parent, const std::string& text, const std::string& fontFile, float x, float y,
+                           float size, const engine::Color3B& color, int tag);
 engine::Label* createLabelSystem(engine::Node* parent, const std::string& text, const std::string& fontName, float x,
                                  float y, float size, const engine::Color3B& color, int tag);
 // Shrinks a system-font label so that its width fits size.width.
@@ -67,8 +67,8 @@ void fitBetween(engine::Label* label, float left, float right, float gap);
 
 // Characters, with "Idle" looping on track 0.
 engine::SkeletonNode* createSkeletonAnimation(engine::Node* parent, const std::string& jsonFile,
-                                              const std::string& atlasFile, float scale,
-                                              const engine::Vec2& position, int z);
+                                              const std::string& atlasFile, float scale, const engine::Vec2& position,
+                                              int z);
 engine::SkeletonNode* createSkeletonAnimationWithData(engine::Node* parent, engine::SkeletonData* data, float scale,
                                                       const engine::Vec2& position, int z);
 

@@ -1,9 +1,9 @@
 #include "toolkit/Feedback.h"
 
-#include "engine/scene/Action.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Random.h"
 #include "engine/particle/ParticleSystem.h"
+#include "engine/scene/Action.h"
 #include "engine/scene/Node.h"
 #include "toolkit/Factories.h"
 

@@ -52,11 +52,9 @@ void JellyEffect_three(engine::Node* node, unsigned times);
 void MoveToPositionEffect(engine::Node* node, const engine::Vec2& position, float delay);
 // After delay the tool glides back to position in 1 s and jumps off-screen; at that
 // moment the object it stands for is shown again.
-void ToolBackToPositionEffect(engine::Node* tool, engine::Node* object, const engine::Vec2& position,
-                              float delay);
+void ToolBackToPositionEffect(engine::Node* tool, engine::Node* object, const engine::Vec2& position, float delay);
 
 // A particle system from the file at position, added at z. stopAtOnce: no new particles,
 // the ones alive run out. Null (with the loader's log line) when the file cannot be read.
 engine::ParticleSystemQuad* AddParticle(engine::Node* parent, const std::string& plistFile,
-                                        const engine::Vec2& position, bool stopAtOnce, bool autoRemove,
-                                        int z);
+                                        const engine::Vec2& position, bool stopAtOnce, bool autoRemove, int z);

@@ -83,10 +83,7 @@ void FxValueChange::startWithTarget(Node* target) {
 }
 
 namespace {
-template <class T>
-T* createValueChange(const unsigned int& value) {
-    return createWith<T>(&T::initWithValue, value);
-}
+template <class T> T* createValueChange(const unsigned int& value) { return createWith<T>(&T::initWithValue, value); }
 } // namespace
 
 FxTagChange* FxTagChange::create(const unsigned int& value) { return createValueChange<FxTagChange>(value); }

@@ -12,8 +12,7 @@ using namespace engine;
 
 namespace {
 // Made, initialised and hung on its character; released again when it cannot start.
-template <class Init>
-FxSkeletonSprite* makeOnCharacter(SkeletonNode* skeleton, Init init) {
+template <class Init> FxSkeletonSprite* makeOnCharacter(SkeletonNode* skeleton, Init init) {
     auto* sprite = new (std::nothrow) FxSkeletonSprite();
     if (!sprite || !init(*sprite)) {
         delete sprite;
@@ -95,8 +94,7 @@ void FxSkeletonSprite::update(float dt) {
     if (!_fromFile || !_attached || getParent() != _skeletonNode) return;
     const Bone* bone = GetBone();
     if (!bone) return;
-    if (_followScaling)
-        setScale(bone->getWorldScaleY() + _offsetScaleY, bone->getWorldScaleX() + _offsetScaleX);
+    if (_followScaling) setScale(bone->getWorldScaleY() + _offsetScaleY, bone->getWorldScaleX() + _offsetScaleX);
     if (_followRotation) setRotation(_offsetRotation - bone->getRotation());
     if (_followPosition) setPosition(bone->getWorldX() + _offsetX, bone->getWorldY() + _offsetY);
 }

@@ -29,8 +29,7 @@ public:
     // when the picture cannot be loaded or the file name is empty ----
     static FxSkeletonSprite* create(const std::string& file, engine::SkeletonNode* skeleton);
     // rect in texture pixels, origin at the picture's top-left corner.
-    static FxSkeletonSprite* create(const std::string& file, const engine::Rect& rect,
-                                    engine::SkeletonNode* skeleton);
+    static FxSkeletonSprite* create(const std::string& file, const engine::Rect& rect, engine::SkeletonNode* skeleton);
     // An empty sprite that belongs to no character.
     static FxSkeletonSprite* create();
 

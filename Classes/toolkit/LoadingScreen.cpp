@@ -1,8 +1,8 @@
 #include "toolkit/LoadingScreen.h"
 
 #include "app/Globals.h"
-#include "engine/scene/Action.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/scene/Action.h"
 #include "engine/scene/Director.h"
 #include "toolkit/Factories.h"
 

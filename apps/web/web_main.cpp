@@ -13,21 +13,21 @@
 #include "app/GameApp.h"
 #include "app/Globals.h"
 #include "app/MultiLanguage.h"
-#include "app/demoClass.h"
 #include "app/SceneTable.h"
+#include "app/demoClass.h"
 #include "engine/audio/AudioPlayer.h"
-#include "engine/host/EngineOwner.h"
-#include "engine/base/Log.h"
-#include "engine/platform/Application.h"
 #include "engine/audio/web/WebAudioPlayer.h"
+#include "engine/base/Log.h"
+#include "engine/host/EngineOwner.h"
 #include "engine/host/web/WebCanvas.h"
-#include "engine/scene/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
-#include "engine/render/Image.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/scene/Director.h"
+#include "engine/platform/Application.h"
 #include "engine/render/GLView.h"
+#include "engine/render/Image.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/SettingsStore.h"
 #include "levels/CleaningView.h"
@@ -58,6 +58,8 @@ struct Page {
 Page g_page;
 
 // The settings file lives in IndexedDB: a flush is written through to it at once.
+// The JavaScript inside EM_JS is not C++: the formatter leaves it as written.
+// clang-format off
 EM_JS(void, web_persist_sync, (), {
     if (Module.brisellaPersist) Module.brisellaPersist();
 });
@@ -115,6 +117,7 @@ EM_JS(void, web_share_picture, (const char* path), {
     setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
     note("downloaded");
 });
+// clang-format on
 
 std::string takeString(char* p) {
     std::string s = p ? p : "";

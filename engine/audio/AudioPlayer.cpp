@@ -7,9 +7,9 @@
 #include "engine/audio/MixerAudioPlayer.h"
 #include "engine/audio/RecordingAudioPlayer.h"
 #include "engine/audio/SoundFile.h"
+#include "engine/base/EngineClock.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
-#include "engine/base/EngineClock.h"
 
 namespace engine {
 
@@ -21,8 +21,20 @@ namespace {
 class QueuedCalls : public AudioBackend {
 public:
     struct Call {
-        enum Kind { PlayMusic, StopMusic, PauseMusic, ResumeMusic, MusicVolume, PlayEffect, StopEffect,
-                    StopAllEffects, PauseAllEffects, ResumeAllEffects, EffectsVolume, Preload };
+        enum Kind {
+            PlayMusic,
+            StopMusic,
+            PauseMusic,
+            ResumeMusic,
+            MusicVolume,
+            PlayEffect,
+            StopEffect,
+            StopAllEffects,
+            PauseAllEffects,
+            ResumeAllEffects,
+            EffectsVolume,
+            Preload
+        };
         Kind kind = PlayMusic;
         std::string file;
         bool loop = false;
@@ -141,24 +153,63 @@ void AudioPlayer::playBackgroundMusic(const std::string& file, bool loop) {
     settle();
     _backend->playBackgroundMusic(file, loop);
 }
-void AudioPlayer::stopBackgroundMusic() { settle(); _backend->stopBackgroundMusic(); }
-void AudioPlayer::pauseBackgroundMusic() { settle(); _backend->pauseBackgroundMusic(); }
-void AudioPlayer::resumeBackgroundMusic() { settle(); _backend->resumeBackgroundMusic(); }
-bool AudioPlayer::isBackgroundMusicPlaying() { settle(); return _backend->isBackgroundMusicPlaying(); }
-void AudioPlayer::setBackgroundMusicVolume(float volume) { settle(); _backend->setBackgroundMusicVolume(volume); }
-float AudioPlayer::getBackgroundMusicVolume() { settle(); return _backend->getBackgroundMusicVolume(); }
+void AudioPlayer::stopBackgroundMusic() {
+    settle();
+    _backend->stopBackgroundMusic();
+}
+void AudioPlayer::pauseBackgroundMusic() {
+    settle();
+    _backend->pauseBackgroundMusic();
+}
+void AudioPlayer::resumeBackgroundMusic() {
+    settle();
+    _backend->resumeBackgroundMusic();
+}
+bool AudioPlayer::isBackgroundMusicPlaying() {
+    settle();
+    return _backend->isBackgroundMusicPlaying();
+}
+void AudioPlayer::setBackgroundMusicVolume(float volume) {
+    settle();
+    _backend->setBackgroundMusicVolume(volume);
+}
+float AudioPlayer::getBackgroundMusicVolume() {
+    settle();
+    return _backend->getBackgroundMusicVolume();
+}
 
 unsigned AudioPlayer::playEffect(const std::string& file, bool loop, float pitch, float pan, float gain) {
     settle();
     return _backend->playEffect(file, loop, pitch, pan, gain);
 }
-void AudioPlayer::stopEffect(unsigned id) { settle(); _backend->stopEffect(translate(id)); }
-void AudioPlayer::stopAllEffects() { settle(); _backend->stopAllEffects(); }
-void AudioPlayer::pauseAllEffects() { settle(); _backend->pauseAllEffects(); }
-void AudioPlayer::resumeAllEffects() { settle(); _backend->resumeAllEffects(); }
-void AudioPlayer::setEffectsVolume(float volume) { settle(); _backend->setEffectsVolume(volume); }
-float AudioPlayer::getEffectsVolume() { settle(); return _backend->getEffectsVolume(); }
-void AudioPlayer::preloadEffect(const std::string& file) { settle(); _backend->preloadEffect(file); }
+void AudioPlayer::stopEffect(unsigned id) {
+    settle();
+    _backend->stopEffect(translate(id));
+}
+void AudioPlayer::stopAllEffects() {
+    settle();
+    _backend->stopAllEffects();
+}
+void AudioPlayer::pauseAllEffects() {
+    settle();
+    _backend->pauseAllEffects();
+}
+void AudioPlayer::resumeAllEffects() {
+    settle();
+    _backend->resumeAllEffects();
+}
+void AudioPlayer::setEffectsVolume(float volume) {
+    settle();
+    _backend->setEffectsVolume(volume);
+}
+float AudioPlayer::getEffectsVolume() {
+    settle();
+    return _backend->getEffectsVolume();
+}
+void AudioPlayer::preloadEffect(const std::string& file) {
+    settle();
+    _backend->preloadEffect(file);
+}
 
 bool AudioPlayer::isEffectSounding(unsigned id) {
     settle();

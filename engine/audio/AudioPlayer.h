@@ -141,7 +141,7 @@ private:
         if (_opening) settleOpening();
     }
     void settleOpening();
-    void endOpening();  // waits for the thread and drops what it opened
+    void endOpening(); // waits for the thread and drops what it opened
     unsigned translate(unsigned id) const;
 
     std::unique_ptr<AudioBackend> _backend;

@@ -23,20 +23,20 @@ int mixerLevel(float volume) { return static_cast<int>(std::lround(clampVolume(v
 
 struct MixerAudioPlayer::Impl {
     struct Channel {
-        unsigned generation = 0;  // sounds started on this channel so far
+        unsigned generation = 0; // sounds started on this channel so far
         bool loop = false;
         float gain = 1.f;
-        uint64_t started = 0;     // order of starting, to find the oldest
+        uint64_t started = 0; // order of starting, to find the oldest
     };
     std::vector<Channel> channels;
-    std::unordered_map<std::string, Mix_Chunk*> chunks;  // by full path; null: failed to decode
+    std::unordered_map<std::string, Mix_Chunk*> chunks; // by full path; null: failed to decode
     Mix_Music* music = nullptr;
     float musicVolume = 1.f;
     float effectsVolume = 1.f;
     uint64_t startCount = 0;
     SoundFaultLog faults;
     bool reportedFull = false;
-    std::unique_ptr<PeakLimiter> limiter;  // on the mixed output; null if it is not float
+    std::unique_ptr<PeakLimiter> limiter; // on the mixed output; null if it is not float
     int outputChannels = 2;
 
     unsigned maxGeneration() const { return (UINT_MAX - 1) / static_cast<unsigned>(channels.size()); }
@@ -193,9 +193,7 @@ void MixerAudioPlayer::resumeBackgroundMusic() {
     if (_impl->music) Mix_ResumeMusic();
 }
 
-bool MixerAudioPlayer::isBackgroundMusicPlaying() {
-    return _impl->music && Mix_PlayingMusic() && !Mix_PausedMusic();
-}
+bool MixerAudioPlayer::isBackgroundMusicPlaying() { return _impl->music && Mix_PlayingMusic() && !Mix_PausedMusic(); }
 
 void MixerAudioPlayer::setBackgroundMusicVolume(float volume) {
     _impl->musicVolume = clampVolume(volume);

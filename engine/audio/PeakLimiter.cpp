@@ -6,8 +6,7 @@
 namespace engine {
 
 PeakLimiter::PeakLimiter(int sampleRate, float ceiling, float releaseSeconds)
-    : _ceiling(ceiling),
-      _release(std::exp(-1.f / (std::max(1, sampleRate) * std::max(0.001f, releaseSeconds)))) {}
+    : _ceiling(ceiling), _release(std::exp(-1.f / (std::max(1, sampleRate) * std::max(0.001f, releaseSeconds)))) {}
 
 void PeakLimiter::process(float* samples, size_t frames, int channels) {
     if (channels <= 0) return;
@@ -18,8 +17,8 @@ void PeakLimiter::process(float* samples, size_t frames, int channels) {
         for (int c = 0; c < channels; ++c) peak = std::max(peak, std::fabs(frame[c]));
         // Back towards full gain, but never above what this frame allows.
         float gain = 1.f - (1.f - _gain) * _release;
-        if (gain > 0.999f) gain = 1.f;  // back in full (0.01 dB away): quiet frames pass bit for bit
-        if (peak * gain > _ceiling) gain = _ceiling / peak * 0.99999f;  // a rounding under, never over
+        if (gain > 0.999f) gain = 1.f; // back in full (0.01 dB away): quiet frames pass bit for bit
+        if (peak * gain > _ceiling) gain = _ceiling / peak * 0.99999f; // a rounding under, never over
         _gain = gain;
         if (gain < 1.f) {
             ++limited;

@@ -31,7 +31,7 @@ public:
 
 private:
     float _ceiling;
-    float _release;  // per frame: how much of the remaining cut stays
+    float _release; // per frame: how much of the remaining cut stays
     float _gain = 1.f;
     std::atomic<uint64_t> _limited{0};
 };

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/base/FileUtils.h"
 #include "engine/base/EngineClock.h"
+#include "engine/base/FileUtils.h"
 
 namespace engine {
 
@@ -65,9 +65,7 @@ void RecordingAudioPlayer::advance() {
     double dt = t >= _lastTime ? t - _lastTime : t;
     _lastTime = t;
     if (!(dt > 0)) return;
-    std::erase_if(_effects, [dt](EffectState& e) {
-        return !e.paused && !runOn(e.position, e.duration, e.loop, dt);
-    });
+    std::erase_if(_effects, [dt](EffectState& e) { return !e.paused && !runOn(e.position, e.duration, e.loop, dt); });
     if (_music.loaded && !_music.paused && !runOn(_music.position, _music.duration, _music.loop, dt)) {
         _music = MusicState{};
     }
@@ -178,7 +176,7 @@ unsigned RecordingAudioPlayer::playEffect(const std::string& file, bool loop, fl
         id = _lastId;
     }
     AudioCall c = named("playEffect", "playEffect(" + quoted(file) + ", loop=" + num(loop) + ", pitch=" + num(pitch) +
-                    ", pan=" + num(pan) + ", gain=" + num(gain) + ") -> " + num(id));
+                                          ", pan=" + num(pan) + ", gain=" + num(gain) + ") -> " + num(id));
     c.file = file;
     c.loop = loop;
     c.pitch = pitch;

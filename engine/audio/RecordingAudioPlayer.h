@@ -22,9 +22,9 @@ namespace engine {
 
 // One call to the player, with its arguments and its answer.
 struct AudioCall {
-    std::string method;  // "playEffect", "setEffectsVolume", ...
-    std::string file;    // for calls that name a file, as the game named it
-    std::string path;    // the full path that file was found at (its language's, if any); "" when not found
+    std::string method; // "playEffect", "setEffectsVolume", ...
+    std::string file;   // for calls that name a file, as the game named it
+    std::string path;   // the full path that file was found at (its language's, if any); "" when not found
     bool loop = false;
     float pitch = 1.f, pan = 0.f, gain = 1.f;
     float volume = 0.f;  // the argument of set*Volume, the answer of get*Volume
@@ -38,18 +38,18 @@ struct AudioCall {
 // An effect that has started and has neither ended nor been stopped.
 struct EffectState {
     unsigned id = 0;
-    std::string file;      // as the game named it
-    std::string fullPath;  // as it was found
+    std::string file;     // as the game named it
+    std::string fullPath; // as it was found
     bool loop = false;
     float pitch = 1.f, pan = 0.f, gain = 1.f;
-    double duration = 0;   // seconds, from the file
-    double position = 0;   // seconds into the sound
+    double duration = 0; // seconds, from the file
+    double position = 0; // seconds into the sound
     bool paused = false;
-    double startTime = 0;  // engine time
+    double startTime = 0; // engine time
 };
 
 struct MusicState {
-    bool loaded = false;   // started and not stopped or ended (it may be paused)
+    bool loaded = false; // started and not stopped or ended (it may be paused)
     std::string file;
     std::string fullPath;
     bool loop = false;
@@ -93,7 +93,7 @@ public:
     std::vector<EffectState> activeEffects();
     std::optional<EffectState> effect(unsigned id);
     bool isEffectActive(unsigned id) { return effect(id).has_value(); }
-    bool isEffectPlaying(unsigned id);  // active and not paused
+    bool isEffectPlaying(unsigned id); // active and not paused
     bool isEffectPaused(unsigned id);
     // Files of the active effects that are not paused, oldest first.
     std::vector<std::string> playingEffectFiles();
@@ -125,8 +125,8 @@ private:
     unsigned _lastId = 0;
     double _lastTime = 0;
     std::function<double()> _clock;
-    const void* _clockSource = nullptr;  // the clock whose time was read last
-    std::unordered_map<std::string, double> _durations;  // by full path
+    const void* _clockSource = nullptr;                 // the clock whose time was read last
+    std::unordered_map<std::string, double> _durations; // by full path
     SoundFaultLog _faults;
 };
 

@@ -64,7 +64,7 @@ std::string seconds(double s) {
 } // namespace
 
 std::optional<SoundInfo> probeSound(const std::string& fullPath, std::string& error) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(fullPath.c_str(), &st) != 0) {
         error = std::string("it cannot be read (") + std::strerror(errno) + ")";
         return std::nullopt;
@@ -85,9 +85,9 @@ std::optional<SoundInfo> probeSound(const std::string& fullPath, std::string& er
         // there, so say what is wrong with it.
         if (error.find("does not exist or is not a regular file") != std::string::npos) {
             std::string start = head(fullPath, 3);
-            bool looksMpeg = start.rfind("ID3", 0) == 0 ||
-                             (start.size() >= 2 && static_cast<unsigned char>(start[0]) == 0xff &&
-                              (static_cast<unsigned char>(start[1]) & 0xe0) == 0xe0);
+            bool looksMpeg =
+                start.rfind("ID3", 0) == 0 || (start.size() >= 2 && static_cast<unsigned char>(start[0]) == 0xff &&
+                                               (static_cast<unsigned char>(start[1]) & 0xe0) == 0xe0);
             error = looksMpeg ? "no MPEG audio frame in it decodes" : "its format is not recognised";
         }
         return std::nullopt;
@@ -113,8 +113,8 @@ std::optional<SoundInfo> probeSound(const std::string& fullPath, std::string& er
         } else {
             // An MP3 frame's worth of difference is the decoder's padding, not damage.
             if (decoded + 1152 < info.frames)
-                sound.damage = "it decodes " + seconds(sound.seconds) + " of the " + seconds(claimedSeconds) +
-                               " its header gives";
+                sound.damage =
+                    "it decodes " + seconds(sound.seconds) + " of the " + seconds(claimedSeconds) + " its header gives";
             else if (cutWave)
                 sound.damage = "the file ends early: its header gives " +
                                seconds(sound.seconds * static_cast<double>(claimed) / static_cast<double>(present)) +

@@ -34,7 +34,7 @@ bool hasDotDot(const std::string& name) {
 }
 
 bool isRegularFile(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -87,10 +87,8 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
     std::string p = withSlash(path);
-    if (front)
-        _searchPaths.insert(_searchPaths.begin(), p);
-    else
-        _searchPaths.push_back(p);
+    if (front) _searchPaths.insert(_searchPaths.begin(), p);
+    else _searchPaths.push_back(p);
 }
 
 std::string FileUtils::nameInSearchPaths(const std::string& path) const {
@@ -120,7 +118,7 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
 
 std::string FileUtils::fileIdentity(const std::string& filename) const {
     const std::string full = fullPathForFilename(filename);
-    struct stat st{};
+    struct stat st {};
     if (full.empty() || ::stat(full.c_str(), &st) != 0) return "";
     return full + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
            std::to_string(st.st_mtim.tv_nsec);
@@ -155,7 +153,7 @@ std::string FileUtils::resolvedPath(const std::string& path) {
     fs::path at(path);
     int hops = 0;
     for (; hops < 40; ++hops) {
-        struct stat st{};
+        struct stat st {};
         if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
         std::error_code ec;
         fs::path to = fs::read_symlink(at, ec);
@@ -165,14 +163,11 @@ std::string FileUtils::resolvedPath(const std::string& path) {
     return hops ? at.lexically_normal().string() : path;
 }
 
-bool FileUtils::writeFileAtomically(const std::string& name, const void* data, size_t size,
-                                    std::string* error) const {
+bool FileUtils::writeFileAtomically(const std::string& name, const void* data, size_t size, std::string* error) const {
     // A caller that reports faults itself gets the line instead of the log.
     auto report = [error](const std::string& line) {
-        if (error)
-            *error = line;
-        else
-            logError("%s", line.c_str());
+        if (error) *error = line;
+        else logError("%s", line.c_str());
     };
     auto quoted = [](const std::string& file) { return "\"" + file + "\""; };
     std::string link = writablePathFor(name);
@@ -205,7 +200,7 @@ bool FileUtils::writeFileAtomically(const std::string& name, const void* data, s
             report("cannot write " + quoted(aside) + ": " + std::strerror(errno));
             return false;
         }
-        struct stat st{};
+        struct stat st {};
         if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &st) != 0) {
             report("cannot write " + quoted(aside) + ": " + std::strerror(errno));
             ::close(fd);
@@ -245,8 +240,9 @@ bool FileUtils::writeFileAtomically(const std::string& name, const void* data, s
     // Make the rename itself durable; the new contents are in place either way.
     int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd < 0 || (::fsync(dfd) != 0 && errno != EINVAL))
-        logWithTag(LogPriority::Warn, "engine", "\"%s\" written, but the folder is not synced (%s): a power cut may undo it",
-                   target.c_str(), std::strerror(errno));
+        logWithTag(LogPriority::Warn, "engine",
+                   "\"%s\" written, but the folder is not synced (%s): a power cut may undo it", target.c_str(),
+                   std::strerror(errno));
     if (dfd >= 0) ::close(dfd);
     return true;
 }
@@ -265,12 +261,11 @@ size_t FileUtils::removeStaleTemporaryFiles(const std::string& name) const {
         const std::string path = entry.path().string();
         int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) continue;
-        struct stat st{};
+        struct stat st {};
         // A write in progress (in this process or another) holds its file: that one stays.
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             // Gone already: a write that finished renamed it.
-            if (::unlink(path.c_str()) == 0)
-                ++removed;
+            if (::unlink(path.c_str()) == 0) ++removed;
             else if (errno != ENOENT)
                 logWithTag(LogPriority::Warn, "engine", "cannot remove the leftover \"%s\": %s", path.c_str(),
                            std::strerror(errno));

@@ -16,7 +16,7 @@ std::vector<LogCapture*>& captures() {
     static std::vector<LogCapture*> c;
     return c;
 }
-LogPriority g_stderrPriority = LogPriority::Debug;  // under logMutex()
+LogPriority g_stderrPriority = LogPriority::Debug; // under logMutex()
 char priorityLetter(LogPriority p) {
     switch (p) {
     case LogPriority::Debug: return 'D';
@@ -128,9 +128,8 @@ bool LogCapture::contains(const std::string& line) const {
 }
 
 size_t LogCapture::count(const std::string& text) const {
-    return static_cast<size_t>(std::count_if(_lines.begin(), _lines.end(), [&](const std::string& l) {
-        return l.find(text) != std::string::npos;
-    }));
+    return static_cast<size_t>(std::count_if(_lines.begin(), _lines.end(),
+                                             [&](const std::string& l) { return l.find(text) != std::string::npos; }));
 }
 
 std::vector<std::string> LogCapture::problems() const {

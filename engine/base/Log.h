@@ -13,8 +13,7 @@ enum class LogPriority { Debug, Info, Warn, Error, Assert };
 
 // printf-style. Tag "engine" for log() and logError(); assertion reports use tag "assert".
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void logWithTag(LogPriority priority, const char* tag, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+void logWithTag(LogPriority priority, const char* tag, const char* format, ...) __attribute__((format(printf, 3, 4)));
 void logError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logV(LogPriority priority, const char* tag, const char* format, va_list args);
 // The engine's assertion log: reports a broken expectation and carries on.

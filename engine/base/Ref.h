@@ -47,17 +47,27 @@ private:
 };
 
 // Holds one reference to a Ref; for process-wide objects and tests.
-template <class T>
-class RefPtr {
+template <class T> class RefPtr {
 public:
     RefPtr() = default;
-    RefPtr(T* p) : _p(p) { if (_p) _p->retain(); }
+    RefPtr(T* p) : _p(p) {
+        if (_p) _p->retain();
+    }
     RefPtr(const RefPtr& o) : RefPtr(o._p) {}
     RefPtr(RefPtr&& o) noexcept : _p(o._p) { o._p = nullptr; }
-    ~RefPtr() { if (_p) _p->release(); }
-    RefPtr& operator=(const RefPtr& o) { reset(o._p); return *this; }
+    ~RefPtr() {
+        if (_p) _p->release();
+    }
+    RefPtr& operator=(const RefPtr& o) {
+        reset(o._p);
+        return *this;
+    }
     RefPtr& operator=(RefPtr&& o) noexcept {
-        if (this != &o) { if (_p) _p->release(); _p = o._p; o._p = nullptr; }
+        if (this != &o) {
+            if (_p) _p->release();
+            _p = o._p;
+            o._p = nullptr;
+        }
         return *this;
     }
     void reset(T* p = nullptr) {
@@ -76,8 +86,7 @@ private:
 
 // The create() factory form: allocate, initialise with init(args...), autorelease;
 // null (and nothing leaked) when init fails.
-template <class T, class... Args>
-T* createAutoreleased(Args&&... args) {
+template <class T, class... Args> T* createAutoreleased(Args&&... args) {
     T* obj = new (std::nothrow) T();
     if (obj && obj->init(static_cast<Args&&>(args)...)) {
         obj->autorelease();
@@ -88,8 +97,7 @@ T* createAutoreleased(Args&&... args) {
 }
 
 // The same with another initialiser: createWith<T>(&T::initWithFile, file).
-template <class T, class Init, class... Args>
-T* createWith(Init init, Args&&... args) {
+template <class T, class Init, class... Args> T* createWith(Init init, Args&&... args) {
     T* obj = new (std::nothrow) T();
     if (obj && (obj->*init)(static_cast<Args&&>(args)...)) {
         obj->autorelease();
@@ -102,5 +110,5 @@ T* createWith(Init init, Args&&... args) {
 } // namespace engine
 
 // static T* create() for a class whose init() takes no arguments.
-#define ENGINE_CREATE_FUNC(T)                                                                            \
+#define ENGINE_CREATE_FUNC(T)                                                                                          \
     static T* create() { return ::engine::createAutoreleased<T>(); }

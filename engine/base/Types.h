@@ -21,9 +21,21 @@ struct Vec2 {
     constexpr Vec2 operator-() const { return {-x, -y}; }
     constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
     constexpr Vec2 operator/(float s) const { return {x / s, y / s}; }
-    Vec2& operator+=(const Vec2& o) { x += o.x; y += o.y; return *this; }
-    Vec2& operator-=(const Vec2& o) { x -= o.x; y -= o.y; return *this; }
-    Vec2& operator*=(float s) { x *= s; y *= s; return *this; }
+    Vec2& operator+=(const Vec2& o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vec2& operator-=(const Vec2& o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    Vec2& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vec2& o) const { return x == o.x && y == o.y; }
     constexpr bool operator!=(const Vec2& o) const { return !(*this == o); }
 
@@ -133,8 +145,7 @@ struct Color4F {
     float r = 1.f, g = 1.f, b = 1.f, a = 1.f;
     constexpr Color4F() = default;
     constexpr Color4F(float r_, float g_, float b_, float a_) : r(r_), g(g_), b(b_), a(a_) {}
-    constexpr explicit Color4F(const Color4B& c)
-        : r(c.r / 255.f), g(c.g / 255.f), b(c.b / 255.f), a(c.a / 255.f) {}
+    constexpr explicit Color4F(const Color4B& c) : r(c.r / 255.f), g(c.g / 255.f), b(c.b / 255.f), a(c.a / 255.f) {}
     constexpr Color4F(const Color3B& c, float a_) : r(c.r / 255.f), g(c.g / 255.f), b(c.b / 255.f), a(a_) {}
     constexpr bool operator==(const Color4F& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
     Color4B toColor4B() const;
@@ -153,7 +164,7 @@ struct AffineTransform {
     Rect apply(const Rect& r) const;
     // this * other: other is applied first, then this.
     AffineTransform concat(const AffineTransform& o) const {
-        return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d,
+        return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
                 b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
     AffineTransform inverted() const;
@@ -176,8 +187,8 @@ constexpr float radiansToDegrees(float rad) { return rad * 180.f / kPi; }
 
 // A pair of GL blend factors (source, destination) as GL enum numbers.
 struct BlendFunc {
-    uint32_t src = 1;        // GL_ONE
-    uint32_t dst = 0x0303;   // GL_ONE_MINUS_SRC_ALPHA
+    uint32_t src = 1;      // GL_ONE
+    uint32_t dst = 0x0303; // GL_ONE_MINUS_SRC_ALPHA
     constexpr bool operator==(const BlendFunc& o) const { return src == o.src && dst == o.dst; }
     constexpr bool operator!=(const BlendFunc& o) const { return !(*this == o); }
     static const BlendFunc ALPHA_PREMULTIPLIED, ALPHA_NON_PREMULTIPLIED, ADDITIVE, DISABLE;

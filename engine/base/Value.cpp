@@ -130,15 +130,11 @@ const ValueMap& Value::asValueMap() const {
     return _map ? *_map : empty;
 }
 ValueVector& Value::asValueVector() {
-    if (!_vector) {
-        *this = Value(ValueVector{});
-    }
+    if (!_vector) { *this = Value(ValueVector{}); }
     return *_vector;
 }
 ValueMap& Value::asValueMap() {
-    if (!_map) {
-        *this = Value(ValueMap{});
-    }
+    if (!_map) { *this = Value(ValueMap{}); }
     return *_map;
 }
 

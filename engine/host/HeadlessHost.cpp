@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/render/GLContext.h"
-#include "engine/scene/Director.h"
 #include "engine/render/GLView.h"
+#include "engine/scene/Director.h"
 
 namespace engine {
 
@@ -35,9 +35,15 @@ Vec2 HeadlessHost::toView(const Vec2& p, Coords coords) const {
     return coords == Coords::View ? p : Director::getInstance()->convertToUI(p);
 }
 
-void HeadlessHost::touchBegin(const Vec2& p, Coords c, int id) { Director::getInstance()->handleTouchBegin(id, toView(p, c)); }
-void HeadlessHost::touchMove(const Vec2& p, Coords c, int id) { Director::getInstance()->handleTouchMove(id, toView(p, c)); }
-void HeadlessHost::touchEnd(const Vec2& p, Coords c, int id) { Director::getInstance()->handleTouchEnd(id, toView(p, c)); }
+void HeadlessHost::touchBegin(const Vec2& p, Coords c, int id) {
+    Director::getInstance()->handleTouchBegin(id, toView(p, c));
+}
+void HeadlessHost::touchMove(const Vec2& p, Coords c, int id) {
+    Director::getInstance()->handleTouchMove(id, toView(p, c));
+}
+void HeadlessHost::touchEnd(const Vec2& p, Coords c, int id) {
+    Director::getInstance()->handleTouchEnd(id, toView(p, c));
+}
 void HeadlessHost::touchCancel(const Vec2& p, Coords c, int id) {
     Director::getInstance()->handleTouchCancel(id, toView(p, c));
 }

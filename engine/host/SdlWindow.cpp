@@ -15,8 +15,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/input/Event.h"
-#include "engine/scene/Director.h"
 #include "engine/render/GLView.h"
+#include "engine/scene/Director.h"
 
 namespace engine {
 
@@ -130,7 +130,7 @@ void SdlWindow::swapBuffers() {
 }
 
 Size SdlWindow::drawableSize() const {
-    if (_serverSize.width > 0) return _serverSize;  // X11 has no high-density scaling
+    if (_serverSize.width > 0) return _serverSize; // X11 has no high-density scaling
     int w = 0, h = 0;
     if (_window) SDL_GL_GetDrawableSize(_window, &w, &h);
     return Size(float(w), float(h));

@@ -63,8 +63,8 @@ private:
     void* _context = nullptr;
     bool _quit = false;
     bool _mouseDown = false;
-    std::set<int> _fingers;  // touch ids of the fingers down
-    Size _serverSize;        // as of the last refreshSize(); zero for SDL's own
+    std::set<int> _fingers; // touch ids of the fingers down
+    Size _serverSize;       // as of the last refreshSize(); zero for SDL's own
 };
 
 } // namespace engine

@@ -57,7 +57,8 @@ jobject findApplicationLoader(JNIEnv* env) {
     JniHelper::clearException(env);
     JniLocalRef<jclass> loaderClass(env, env->FindClass("java/lang/ClassLoader"));
     if (loaderClass) {
-        jmethodID system = env->GetStaticMethodID(loaderClass.get(), "getSystemClassLoader", "()Ljava/lang/ClassLoader;");
+        jmethodID system =
+            env->GetStaticMethodID(loaderClass.get(), "getSystemClassLoader", "()Ljava/lang/ClassLoader;");
         if (system) {
             jobject loader = env->CallStaticObjectMethod(loaderClass.get(), system);
             if (!JniHelper::clearException(env) && loader) return loader;
@@ -216,7 +217,8 @@ JniLocalRef<jstring> JniHelper::newJavaString(JNIEnv* env, const std::string& ut
     if (!env) return {};
     std::vector<jchar> units = utf8ToUtf16(utf8);
     static const jchar kNone = 0;
-    JniLocalRef<jstring> s(env, env->NewString(units.empty() ? &kNone : units.data(), static_cast<jsize>(units.size())));
+    JniLocalRef<jstring> s(env,
+                           env->NewString(units.empty() ? &kNone : units.data(), static_cast<jsize>(units.size())));
     if (clearException(env)) return {};
     return s;
 }

@@ -20,8 +20,7 @@
 namespace engine {
 
 // ---- An owned JNI local reference: deleted when the holder ends ----
-template <typename T>
-class JniLocalRef {
+template <typename T> class JniLocalRef {
 public:
     JniLocalRef() = default;
     JniLocalRef(JNIEnv* env, T ref) : _env(env), _ref(ref) {}
@@ -112,8 +111,7 @@ public:
     // new Java string, made in order and deleted after the call), then clears whatever the
     // method threw. False, with nothing called, when info is empty or a string cannot be
     // made. The descriptor of the look-up must match the arguments.
-    template <typename... Args>
-    static bool callStaticVoidMethod(const JniMethodInfo& info, const Args&... args);
+    template <typename... Args> static bool callStaticVoidMethod(const JniMethodInfo& info, const Args&... args);
     // The same after looking the method up by name and descriptor.
     template <typename... Args>
     static bool callStaticVoidMethod(const char* className, const char* methodName, const char* signature,
@@ -128,25 +126,19 @@ public:
 
 namespace jnicall {
 // One argument on its way to Java, and back to what the call passes.
-template <typename T>
-auto toJava(JNIEnv* env, const T& value) {
+template <typename T> auto toJava(JNIEnv* env, const T& value) {
     if constexpr (std::is_same_v<T, std::string>) return JniHelper::newJavaString(env, value);
     else if constexpr (std::is_same_v<T, bool>) return static_cast<jboolean>(value ? JNI_TRUE : JNI_FALSE);
     else if constexpr (std::is_integral_v<T>) return static_cast<jint>(value);
     else return value;
 }
-template <typename T>
-T passed(const JniLocalRef<T>& ref) { return ref.get(); }
-template <typename T>
-T passed(T value) { return value; }
-template <typename T>
-bool made(const JniLocalRef<T>& ref) { return static_cast<bool>(ref); }
-template <typename T>
-bool made(const T&) { return true; }
+template <typename T> T passed(const JniLocalRef<T>& ref) { return ref.get(); }
+template <typename T> T passed(T value) { return value; }
+template <typename T> bool made(const JniLocalRef<T>& ref) { return static_cast<bool>(ref); }
+template <typename T> bool made(const T&) { return true; }
 } // namespace jnicall
 
-template <typename... Args>
-bool JniHelper::callStaticVoidMethod(const JniMethodInfo& info, const Args&... args) {
+template <typename... Args> bool JniHelper::callStaticVoidMethod(const JniMethodInfo& info, const Args&... args) {
     if (!info.env || !info.classID || !info.methodID) return false;
     // Braces: the Java strings are made in the order of the arguments.
     std::tuple<decltype(jnicall::toJava(info.env, args))...> java{jnicall::toJava(info.env, args)...};

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/Action.h"
 #include "engine/base/Ref.h"
+#include "engine/scene/Action.h"
 
 namespace engine {
 

@@ -1,10 +1,10 @@
 #include "engine/nodes/Menu.h"
 
-#include "engine/scene/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 
 namespace engine {
 

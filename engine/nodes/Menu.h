@@ -76,8 +76,7 @@ private:
 class Menu : public Layer {
 public:
     static Menu* create();
-    template <class... Items>
-    static Menu* create(MenuItem* first, Items*... rest) {
+    template <class... Items> static Menu* create(MenuItem* first, Items*... rest) {
         return createWithArray(std::vector<MenuItem*>{first, rest...});
     }
     static Menu* createWithArray(const std::vector<MenuItem*>& items);

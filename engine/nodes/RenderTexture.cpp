@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/render/ContextLoss.h"
 #include "engine/render/DrawsNothing.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
-#include "engine/nodes/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
 
@@ -50,7 +50,8 @@ bool RenderTexture::initWithSize(int widthPx, int heightPx) {
     // Rebuilt by rebuildAll() below, which knows the redraw.
     texture->setRestore([](Texture2D& t) { t.reallocate(); });
     makeFramebuffer();
-    static const bool hooked = (addContextLossHooks(&RenderTexture::forgetAllTargets, &RenderTexture::rebuildAll), true);
+    static const bool hooked =
+        (addContextLossHooks(&RenderTexture::forgetAllTargets, &RenderTexture::rebuildAll), true);
     (void)hooked;
     liveTargets().push_back(this);
     return true;
@@ -200,8 +201,8 @@ void RenderTexture::draw(Renderer* renderer, const AffineTransform& world) {
     // Transparent texels change nothing under a pair that keeps the destination, so only
     // the part that may hold something is drawn (nothing at all when it is empty).
     const BlendFunc blend = _sprite->getBlendFunc();
-    const bool cut = keepsDestinationAtZeroAlpha(blend) && !_sprite->isFlippedX() &&
-                     !_sprite->isFlippedY() && _sprite->getTextureRect() == Rect(0, 0, float(_widthPx), float(_heightPx));
+    const bool cut = keepsDestinationAtZeroAlpha(blend) && !_sprite->isFlippedX() && !_sprite->isFlippedY() &&
+                     _sprite->getTextureRect() == Rect(0, 0, float(_widthPx), float(_heightPx));
     const bool whole = _content.size.width >= float(_widthPx) && _content.size.height >= float(_heightPx);
     if (!cut || whole) {
         _sprite->draw(renderer, world);

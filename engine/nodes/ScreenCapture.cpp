@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/render/Image.h"
 #include "engine/nodes/RenderTexture.h"
+#include "engine/render/Image.h"
 #include "engine/scene/Director.h"
 
 namespace engine::ScreenCapture {

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
+#include "engine/nodes/SpriteFrame.h"
 #include "engine/render/DrawsNothing.h"
 #include "engine/render/Renderer.h"
-#include "engine/nodes/SpriteFrame.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -15,9 +15,7 @@ namespace engine {
 
 Sprite* Sprite::create() { return createAutoreleased<Sprite>(); }
 
-Sprite* Sprite::create(const std::string& filename) {
-    return createWith<Sprite>(&Sprite::initWithFile, filename);
-}
+Sprite* Sprite::create(const std::string& filename) { return createWith<Sprite>(&Sprite::initWithFile, filename); }
 
 Sprite* Sprite::create(const std::string& filename, const Rect& rect) {
     Texture2D* t = Director::getInstance()->getTextureCache()->addImage(filename);
@@ -179,7 +177,9 @@ void Sprite::drawByCoverage(Renderer* renderer, const AffineTransform& world, co
     if (rect.empty()) return;
     const Box shown = rect.meet(boxOf(cover.drawn));
     if (shown.empty()) return; // every texel shown is transparent black
-    auto whole = [&] { renderer->addQuad(_texture, _blend, _globalZOrder, world, _contentSize, c, _u0, _v0, _u1, _v1); };
+    auto whole = [&] {
+        renderer->addQuad(_texture, _blend, _globalZOrder, world, _contentSize, c, _u0, _v0, _u1, _v1);
+    };
     const bool unturned = world.b == 0.f && world.c == 0.f && world.a != 0.f && world.d != 0.f;
     if (!unturned) return whole();
 

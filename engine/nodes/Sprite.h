@@ -55,7 +55,10 @@ public:
     bool isFlippedY() const { return _flippedY; }
 
     // ---- Blending: a pair of GL factors (source, destination) ----
-    void setBlendFunc(const BlendFunc& blend) { _blend = blend; _blendSet = true; }
+    void setBlendFunc(const BlendFunc& blend) {
+        _blend = blend;
+        _blendSet = true;
+    }
     const BlendFunc& getBlendFunc() const { return _blend; }
 
     // For textures that GL has drawn into (render targets): their first row is the bottom.
@@ -75,8 +78,7 @@ protected:
     bool _textureRowsBottomFirst = false;
 
 private:
-    void drawByCoverage(Renderer* renderer, const AffineTransform& world, const Color4B& c,
-                        const TexelCoverage& cover);
+    void drawByCoverage(Renderer* renderer, const AffineTransform& world, const Color4B& c, const TexelCoverage& cover);
     // The picture's corners in texture coordinates (u0, v0 at the top-left), kept from the
     // last draw until the rectangle, the flips, the texture or its size change.
     float _u0 = 0.f, _v0 = 0.f, _u1 = 0.f, _v1 = 0.f;

@@ -79,9 +79,7 @@ bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& di
     _duration = num(d, "duration", DURATION_INFINITY);
     _life = num(d, "particleLifespan");
     _lifeVar = num(d, "particleLifespanVariance");
-    _emissionRate = d.count("emissionRate") ? num(d, "emissionRate")
-                    : _life > 0                ? float(_totalParticles) / _life
-                                               : 0.f;
+    _emissionRate = d.count("emissionRate") ? num(d, "emissionRate") : _life > 0 ? float(_totalParticles) / _life : 0.f;
     _mode = int(whole("emitterType", 0.f, -kIntLimit, kIntLimit)) == 1 ? Mode::RADIUS : Mode::GRAVITY;
     int pt = int(whole("positionType", 0.f, -kIntLimit, kIntLimit));
     _positionType = pt == 1 ? PositionType::RELATIVE : pt == 2 ? PositionType::GROUPED : PositionType::FREE;
@@ -119,8 +117,8 @@ bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& di
                        uint32_t(whole("blendFuncDestination", float(0x0303), 0.f, kUintLimit))};
 
     if (outOfRange)
-        logWithTag(LogPriority::Warn, "engine", "ParticleSystem: \"%s\" is out of range; using the nearest value allowed",
-                   outOfRange);
+        logWithTag(LogPriority::Warn, "engine",
+                   "ParticleSystem: \"%s\" is out of range; using the nearest value allowed", outOfRange);
 
     auto tex = d.find("textureFileName");
     std::string name = tex == d.end() ? "" : tex->second.asString();
@@ -182,10 +180,9 @@ void ParticleSystem::addParticle() {
     if (_positionType == PositionType::FREE) p.startPos = getNodeToWorldTransform().apply(Vec2::ZERO);
     else if (_positionType == PositionType::RELATIVE) p.startPos = getNodeToParentTransform().apply(Vec2::ZERO);
 
-    Color4F s(clamp01(_startColor.r + _startColorVar.r * random11()),
-              clamp01(_startColor.g + _startColorVar.g * random11()),
-              clamp01(_startColor.b + _startColorVar.b * random11()),
-              clamp01(_startColor.a + _startColorVar.a * random11()));
+    Color4F s(
+        clamp01(_startColor.r + _startColorVar.r * random11()), clamp01(_startColor.g + _startColorVar.g * random11()),
+        clamp01(_startColor.b + _startColorVar.b * random11()), clamp01(_startColor.a + _startColorVar.a * random11()));
     Color4F e(clamp01(_endColor.r + _endColorVar.r * random11()), clamp01(_endColor.g + _endColorVar.g * random11()),
               clamp01(_endColor.b + _endColorVar.b * random11()), clamp01(_endColor.a + _endColorVar.a * random11()));
     p.color = s;

@@ -97,8 +97,8 @@ public:
 
 protected:
     struct Particle {
-        Vec2 pos;       // from the emission point, in the emitter's space
-        Vec2 startPos;  // the emission point: world (FREE) or parent space (RELATIVE)
+        Vec2 pos;      // from the emission point, in the emitter's space
+        Vec2 startPos; // the emission point: world (FREE) or parent space (RELATIVE)
         Color4F color, deltaColor;
         float size = 0, deltaSize = 0;
         float rotation = 0, deltaRotation = 0;

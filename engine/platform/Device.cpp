@@ -21,6 +21,8 @@ void messageBox(const char* message, const char* title) {
     if (presenter()) presenter()(message ? message : "", title ? title : "");
 }
 
-void setMessageBoxPresenter(std::function<void(const std::string&, const std::string&)> p) { presenter() = std::move(p); }
+void setMessageBoxPresenter(std::function<void(const std::string&, const std::string&)> p) {
+    presenter() = std::move(p);
+}
 
 } // namespace engine

@@ -12,9 +12,9 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/GLContext.h"
+#include "engine/render/GLView.h"
 #include "engine/render/Image.h"
 #include "engine/render/Texture2D.h"
-#include "engine/render/GLView.h"
 
 namespace engine {
 
@@ -93,7 +93,6 @@ GLuint compile(GLenum type, const char* source) {
     }
     return s;
 }
-
 
 enum : GLuint { kPositionAttrib = 0, kColorAttrib = 1, kTexCoordAttrib = 2 };
 
@@ -271,7 +270,7 @@ struct Renderer::Impl {
     bool colorArray = false;
     // A run of triangle commands, drawn from one upload of its vertices and indices.
     struct Draw {
-        uint32_t segment = 0; // first vertex of the run that the indices count from
+        uint32_t segment = 0;     // first vertex of the run that the indices count from
         uint32_t firstVertex = 0; // in a run of quads: its first vertex in the run
         uint32_t firstIndex = 0, indexCount = 0;
         GLuint texture = 0;
@@ -469,8 +468,8 @@ void Renderer::queue(const Texture2D* texture, const BlendFunc& blend, float glo
 // Single quads (sprites, the most common thing drawn) continue the last command when it
 // has their state.
 [[gnu::always_inline]] inline Renderer::Vertex* Renderer::queueQuad(const Texture2D* texture, const BlendFunc& blend,
-                                                                float globalZ, const Vec2 (&p)[4], uint8_t white,
-                                                                uint8_t alpha, bool coverTexels) {
+                                                                    float globalZ, const Vec2 (&p)[4], uint8_t white,
+                                                                    uint8_t alpha, bool coverTexels) {
     Group& g = *_groupStack.back();
     Bounds bounds;
     for (const Vec2& q : p) bounds.add(q.x, q.y);
@@ -564,8 +563,8 @@ void Renderer::addTriangles(const Texture2D* texture, const BlendFunc& blend, fl
     queue(texture, blend, globalZ, world, vertices, vertexCount, indices, indexCount);
 }
 
-void Renderer::addQuads(const Texture2D* texture, const BlendFunc& blend, float globalZ,
-                        const AffineTransform& world, const V2F_C4B_T2F_Quad* quads, size_t quadCount) {
+void Renderer::addQuads(const Texture2D* texture, const BlendFunc& blend, float globalZ, const AffineTransform& world,
+                        const V2F_C4B_T2F_Quad* quads, size_t quadCount) {
     if (!quads || quadCount == 0) return;
     if (texture && texture->getName() == 0) return;
     if (quadCount == 1) {
@@ -713,8 +712,8 @@ const uint16_t* Renderer::planDraws(Group& g, size_t begin, size_t end, bool all
                         d->indexCount < kMaxIndicesPerDraw;
             if (!same) {
                 // In a run of quads every draw starts on a quad (whole quads, 170 a draw).
-                m.draws.push_back({segment, segment + base + 4 * (i / 6), uint32_t(out - indexStart), 0, tex,
-                                   c.blend, c.plain, c.opaque});
+                m.draws.push_back({segment, segment + base + 4 * (i / 6), uint32_t(out - indexStart), 0, tex, c.blend,
+                                   c.plain, c.opaque});
                 d = &m.draws.back();
             }
             uint32_t take = std::min<uint32_t>(count - i, uint32_t(kMaxIndicesPerDraw) - d->indexCount);
@@ -926,7 +925,9 @@ void Renderer::openCapture() {
         int a = 0, b = 0;
         int got = std::sscanf(frames, "%d-%d", &a, &b);
         if (got >= 1 && a >= 1) cap->first = a, cap->last = got == 2 && b >= a ? b : a;
-        else logWithTag(LogPriority::Warn, "engine", "Renderer: BRISELLA_CAPTURE_FRAMES \"%s\" is not A-B or N; capturing every frame", frames);
+        else
+            logWithTag(LogPriority::Warn, "engine",
+                       "Renderer: BRISELLA_CAPTURE_FRAMES \"%s\" is not A-B or N; capturing every frame", frames);
     }
     std::fprintf(f, "# brisella draw capture 1\n");
     _impl->capture = std::move(cap);
@@ -939,8 +940,8 @@ void Renderer::captureGroup(const Group& g) {
     DrawCapture& cap = *_impl->capture;
     FILE* f = cap.file;
     auto id = cap.groupIds.find(&g);
-    std::fprintf(f, "target %d %d %d %g %g %d %d\n", id == cap.groupIds.end() ? 0 : id->second, g.widthPx,
-                 g.heightPx, double(g.viewSize.width), double(g.viewSize.height), g.viewportX, g.viewportY);
+    std::fprintf(f, "target %d %d %d %g %g %d %d\n", id == cap.groupIds.end() ? 0 : id->second, g.widthPx, g.heightPx,
+                 double(g.viewSize.width), double(g.viewSize.height), g.viewportX, g.viewportY);
     for (const Command& c : g.commands) {
         switch (c.kind) {
         case Command::Kind::Triangles: {
@@ -954,8 +955,8 @@ void Renderer::captureGroup(const Group& g) {
                          c.indexCount);
             for (uint32_t i = 0; i < c.vertexCount; ++i) {
                 const Vertex& v = g.vertices[c.firstVertex + i];
-                std::fprintf(f, "%g %g %u %u %u %u %g %g\n", double(v.x), double(v.y), v.r, v.g, v.b, v.a,
-                             double(v.u), double(v.v));
+                std::fprintf(f, "%g %g %u %u %u %u %g %g\n", double(v.x), double(v.y), v.r, v.g, v.b, v.a, double(v.u),
+                             double(v.v));
             }
             for (uint32_t i = 0; i < c.indexCount; ++i) {
                 // A run of quads stores no indices: they are implied, quad by quad.

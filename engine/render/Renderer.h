@@ -72,11 +72,10 @@ public:
     // be reused straight away. texture null draws with plain white (untextured colour).
     // blend is the GL pair (source factor, destination factor), applied exactly as GL
     // does over every pixel the triangles cover, texture alpha 0 included.
-    void addTriangles(const Texture2D* texture, const BlendFunc& blend, float globalZ,
-                      const AffineTransform& world, const V2F_C4B_T2F* vertices, size_t vertexCount,
-                      const uint16_t* indices, size_t indexCount);
-    void addQuads(const Texture2D* texture, const BlendFunc& blend, float globalZ,
-                  const AffineTransform& world, const V2F_C4B_T2F_Quad* quads, size_t quadCount);
+    void addTriangles(const Texture2D* texture, const BlendFunc& blend, float globalZ, const AffineTransform& world,
+                      const V2F_C4B_T2F* vertices, size_t vertexCount, const uint16_t* indices, size_t indexCount);
+    void addQuads(const Texture2D* texture, const BlendFunc& blend, float globalZ, const AffineTransform& world,
+                  const V2F_C4B_T2F_Quad* quads, size_t quadCount);
     // One quad of one colour over the rectangle (0, 0) to size in the node's space, with the
     // texture's (u0, v0) at its top-left corner and (u1, v1) at its bottom-right: what a
     // sprite draws, the same as addQuads with those four corners, written straight into

@@ -59,7 +59,8 @@ TexelCoverage coverageOf(const Image& image, bool& allOpaque) {
     const int w = image.getWidth(), h = image.getHeight();
     const bool split = (long long)w * h >= kSmallestSplit;
     const int cw = split ? (w + kCell - 1) / kCell : 0;
-    std::vector<uint32_t> row(static_cast<size_t>(w)), cellAnd(static_cast<size_t>(cw)), cellOr(static_cast<size_t>(cw));
+    std::vector<uint32_t> row(static_cast<size_t>(w)), cellAnd(static_cast<size_t>(cw)),
+        cellOr(static_cast<size_t>(cw));
     LargestRect opaque(cw), clear(cw);
     TexelRect drawn{w, h, 0, 0};
     uint32_t all = 0xff000000u;

@@ -81,7 +81,6 @@ public:
     // Every live texture gets its pixels again on the current context.
     static void restoreAll();
 
-
 private:
     Texture2D();
     bool upload(const void* rgba, int w, int h);

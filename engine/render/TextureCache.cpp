@@ -40,7 +40,8 @@ std::unique_ptr<Image> placeholderFor(const std::string& filename) {
     constexpr int kCell = 16;
     for (int y = 0; y < image->getHeight(); ++y)
         for (int x = 0; x < image->getWidth(); ++x)
-            image->setPixel(x, y, (x / kCell + y / kCell) % 2 ? Image::Pixel{255, 0, 255, 255} : Image::Pixel{255, 255, 255, 255});
+            image->setPixel(
+                x, y, (x / kCell + y / kCell) % 2 ? Image::Pixel{255, 0, 255, 255} : Image::Pixel{255, 255, 255, 255});
     return image;
 }
 

@@ -12,8 +12,7 @@ constexpr double kEpsilon = 1e-9;
 
 // For the actions that have no initialiser, or that take their parts in before it runs;
 // the others go through createWith.
-template <class T>
-T* autoreleased(T* a) {
+template <class T> T* autoreleased(T* a) {
     a->autorelease();
     return a;
 }
@@ -108,9 +107,7 @@ void ActionInterval::step(double dt) {
     update(std::clamp(t, 0.0, 1.0));
 }
 
-DelayTime* DelayTime::create(double duration) {
-    return createWith<DelayTime>(&DelayTime::initWithDuration, duration);
-}
+DelayTime* DelayTime::create(double duration) { return createWith<DelayTime>(&DelayTime::initWithDuration, duration); }
 DelayTime* DelayTime::clone() const { return create(_duration); }
 
 MoveTo* MoveTo::create(double duration, const Vec2& position) {
@@ -545,8 +542,7 @@ double EaseElasticInOut::ease(double t) const {
     double p = _period > 0 ? _period : 0.3 * 1.5;
     double s = p / 4.0;
     t = t * 2.0 - 1.0;
-    if (t < 0)
-        return -0.5 * std::pow(2.0, 10.0 * t) * std::sin((t - s) * 2.0 * M_PI / p);
+    if (t < 0) return -0.5 * std::pow(2.0, 10.0 * t) * std::sin((t - s) * 2.0 * M_PI / p);
     return std::pow(2.0, -10.0 * t) * std::sin((t - s) * 2.0 * M_PI / p) * 0.5 + 1.0;
 }
 EaseElasticInOut* EaseElasticInOut::clone() const { return create(_inner->clone(), _period); }

@@ -224,8 +224,7 @@ public:
 class Sequence : public ActionInterval {
 public:
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
-    template <class... A>
-    static Sequence* create(A*... actions) {
+    template <class... A> static Sequence* create(A*... actions) {
         return create(std::vector<FiniteTimeAction*>{actions...});
     }
     ~Sequence() override;
@@ -246,8 +245,7 @@ private:
 class Spawn : public ActionInterval {
 public:
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
-    template <class... A>
-    static Spawn* create(A*... actions) {
+    template <class... A> static Spawn* create(A*... actions) {
         return create(std::vector<FiniteTimeAction*>{actions...});
     }
     ~Spawn() override;

@@ -1,16 +1,16 @@
 #include "engine/scene/Director.h"
 
-#include "engine/scene/ActionManager.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
-#include "engine/scene/EventDispatcher.h"
 #include "engine/input/Touch.h"
 #include "engine/render/ContextLoss.h"
 #include "engine/render/GLContext.h"
+#include "engine/render/GLView.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
-#include "engine/render/GLView.h"
+#include "engine/scene/ActionManager.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
 #include "engine/scene/Transition.h"
@@ -119,9 +119,7 @@ Size Director::getWinSize() const { return _view ? _view->getDesignResolutionSiz
 Size Director::getVisibleSize() const { return _view ? _view->getVisibleSize() : Size::ZERO; }
 Vec2 Director::getVisibleOrigin() const { return _view ? _view->getVisibleOrigin() : Vec2::ZERO; }
 
-Vec2 Director::convertToGL(const Vec2& inView) const {
-    return _view ? _view->convertViewToDesign(inView) : inView;
-}
+Vec2 Director::convertToGL(const Vec2& inView) const { return _view ? _view->convertViewToDesign(inView) : inView; }
 
 Vec2 Director::convertToUI(const Vec2& gl) const { return _view ? _view->convertDesignToView(gl) : gl; }
 
@@ -188,10 +186,8 @@ void Director::performInEngineThread(std::function<void()> fn) {
 }
 
 void Director::runOnEngineThread(std::function<void()> fn) {
-    if (isEngineThread())
-        fn();
-    else
-        performInEngineThread(std::move(fn));
+    if (isEngineThread()) fn();
+    else performInEngineThread(std::move(fn));
 }
 
 size_t Director::queuedWorkCount() const {
@@ -293,9 +289,7 @@ void Director::mainLoop(float dt) {
     ++_totalFrames;
 }
 
-void Director::runActions() {
-    _actionManager->update(_scheduler->getTime());
-}
+void Director::runActions() { _actionManager->update(_scheduler->getTime()); }
 
 void Director::drawScene() {
     GLContext* ctx = _view ? _view->getContext() : nullptr;

@@ -115,9 +115,7 @@ void EventDispatcher::resumeEventListenersForTarget(const Node* node, bool recur
 
 size_t EventDispatcher::listenerCount() const { return _listeners.size(); }
 
-bool EventDispatcher::usable(const EventListener* l) const {
-    return l->_registered && l->_enabled && !l->_paused;
-}
+bool EventDispatcher::usable(const EventListener* l) const { return l->_registered && l->_enabled && !l->_paused; }
 
 std::vector<EventListener*> EventDispatcher::ordered(EventListener::Type type) const {
     std::vector<EventListener*> before, graph, after;
@@ -157,7 +155,8 @@ std::vector<EventListener*> EventDispatcher::ordered(EventListener::Type type) c
 
 void EventDispatcher::forgetTouch(const Touch* touch) {
     for (EventListener* l : _listeners)
-        if (l->_type == EventListener::Type::TouchOneByOne) static_cast<EventListenerTouchOneByOne*>(l)->_claimed.erase(touch);
+        if (l->_type == EventListener::Type::TouchOneByOne)
+            static_cast<EventListenerTouchOneByOne*>(l)->_claimed.erase(touch);
 }
 
 void EventDispatcher::dispatchTouch(EventTouch::EventCode code, Touch* touch) {

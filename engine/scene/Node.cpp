@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/scene/ActionManager.h"
 #include "engine/base/Log.h"
-#include "engine/scene/EventDispatcher.h"
 #include "engine/input/Touch.h"
+#include "engine/scene/ActionManager.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scheduler.h"
 
 namespace engine {
@@ -50,7 +50,9 @@ Node::~Node() {
 
 // ---- Children ----------------------------------------------------------------------------
 
-void Node::addChild(Node* child) { addChild(child, child ? child->_localZOrder : 0, child ? child->_tag : INVALID_TAG); }
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->_localZOrder : 0, child ? child->_tag : INVALID_TAG);
+}
 
 void Node::addChild(Node* child, int localZOrder) { addChild(child, localZOrder, child ? child->_tag : INVALID_TAG); }
 

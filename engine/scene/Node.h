@@ -66,7 +66,9 @@ public:
     // (0.5, 0.5) for sprites, scenes and layers.
     virtual void setAnchorPoint(const Vec2& anchor);
     const Vec2& getAnchorPoint() const { return _anchorPoint; }
-    Vec2 getAnchorPointInPoints() const { return {_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height}; }
+    Vec2 getAnchorPointInPoints() const {
+        return {_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height};
+    }
     virtual void setContentSize(const Size& size);
     const Size& getContentSize() const { return _contentSize; }
     virtual void setScale(float scale);
@@ -167,32 +169,25 @@ public:
     void unscheduleAllCallbacks();
     // Member functions with no arguments (or one float, the time since the last run),
     // keyed by the function itself.
-    template <class T>
-    void scheduleOnce(void (T::*method)(), float delay) {
+    template <class T> void scheduleOnce(void (T::*method)(), float delay) {
         T* self = static_cast<T*>(this);
         scheduleOnce([self, method](float) { (self->*method)(); }, delay, methodKey(method));
     }
-    template <class T>
-    void scheduleOnce(void (T::*method)(float), float delay) {
+    template <class T> void scheduleOnce(void (T::*method)(float), float delay) {
         T* self = static_cast<T*>(this);
         scheduleOnce([self, method](float dt) { (self->*method)(dt); }, delay, methodKey(method));
     }
-    template <class T>
-    void schedule(void (T::*method)(), float interval) {
+    template <class T> void schedule(void (T::*method)(), float interval) {
         T* self = static_cast<T*>(this);
         schedule([self, method](float) { (self->*method)(); }, interval, methodKey(method));
     }
-    template <class T>
-    void schedule(void (T::*method)(float), float interval) {
+    template <class T> void schedule(void (T::*method)(float), float interval) {
         T* self = static_cast<T*>(this);
         schedule([self, method](float dt) { (self->*method)(dt); }, interval, methodKey(method));
     }
-    template <class M>
-    void unschedule(M method) { unschedule(methodKey(method)); }
-    template <class M>
-    bool isScheduled(M method) const { return isScheduled(methodKey(method)); }
-    template <class M>
-    static std::string methodKey(M method) {
+    template <class M> void unschedule(M method) { unschedule(methodKey(method)); }
+    template <class M> bool isScheduled(M method) const { return isScheduled(methodKey(method)); }
+    template <class M> static std::string methodKey(M method) {
         std::string key = "member:";
         key.append(reinterpret_cast<const char*>(&method), sizeof method);
         return key;

@@ -33,8 +33,8 @@ public:
 
     // Runs the callback after delay, then repeat more times every interval (REPEAT_FOREVER
     // for no end). A paused target's timers wait without counting time.
-    void schedule(Callback callback, void* target, const std::string& key, float interval, unsigned repeat,
-                  float delay, bool paused);
+    void schedule(Callback callback, void* target, const std::string& key, float interval, unsigned repeat, float delay,
+                  bool paused);
     void scheduleOnce(Callback callback, void* target, const std::string& key, float delay, bool paused) {
         schedule(std::move(callback), target, key, 0.f, 0, delay, paused);
     }

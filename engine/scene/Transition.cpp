@@ -1,7 +1,7 @@
 #include "engine/scene/Transition.h"
 
-#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 
 namespace engine {
 

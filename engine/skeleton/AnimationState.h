@@ -43,7 +43,7 @@ private:
     bool _started = false;
     float _time = 0;
     float _delay = 0;
-    float _queuedAt = 0;  // what the previous entry had played when this one was queued
+    float _queuedAt = 0; // what the previous entry had played when this one was queued
 };
 
 class AnimationState {

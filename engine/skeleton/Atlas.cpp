@@ -190,8 +190,7 @@ struct Parser {
 
 } // namespace
 
-std::unique_ptr<Atlas> Atlas::createFromText(const std::string& text, const std::string& folder,
-                                             std::string* error) {
+std::unique_ptr<Atlas> Atlas::createFromText(const std::string& text, const std::string& folder, std::string* error) {
     auto atlas = std::unique_ptr<Atlas>(new Atlas());
     Parser p;
     p.folder = folder;

@@ -14,16 +14,16 @@
 namespace engine {
 
 struct AtlasPage {
-    std::string name;     // file name as written in the atlas
-    std::string path;     // the name resolved next to the atlas file
-    int width = 0;        // "size", 0 when the page does not say
+    std::string name; // file name as written in the atlas
+    std::string path; // the name resolved next to the atlas file
+    int width = 0;    // "size", 0 when the page does not say
     int height = 0;
     std::string format, filter, repeat;
 };
 
 struct AtlasRegion {
     std::string name;
-    int page = 0;         // index into Atlas::getPages()
+    int page = 0; // index into Atlas::getPages()
     // Footprint in the page picture, pixels from the top-left corner.
     int x = 0, y = 0;
     int width = 0, height = 0;

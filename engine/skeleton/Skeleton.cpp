@@ -41,8 +41,7 @@ void Slot::setToSetupPose() {
 Skeleton::Skeleton(const SkeletonData& data) : _data(data) {
     // Bones and slots point at each other: reserve so that nothing moves.
     _bones.reserve(data.getBones().size());
-    for (const BoneData& b : data.getBones())
-        _bones.emplace_back(b, b.parent >= 0 ? &_bones[b.parent] : nullptr);
+    for (const BoneData& b : data.getBones()) _bones.emplace_back(b, b.parent >= 0 ? &_bones[b.parent] : nullptr);
     _slots.reserve(data.getSlots().size());
     for (const SlotData& s : data.getSlots()) _slots.emplace_back(s, _bones[s.bone]);
     updateWorldTransform();

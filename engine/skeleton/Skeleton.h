@@ -90,7 +90,10 @@ public:
     Bone* findBone(const std::string& name);
     Slot* findSlot(const std::string& name);
 
-    void setToSetupPose() { setBonesToSetupPose(); setSlotsToSetupPose(); }
+    void setToSetupPose() {
+        setBonesToSetupPose();
+        setSlotsToSetupPose();
+    }
     void setBonesToSetupPose();
     void setSlotsToSetupPose();
     void updateWorldTransform();

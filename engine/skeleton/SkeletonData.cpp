@@ -69,12 +69,8 @@ void Timeline::apply(Skeleton& skeleton, float time) const {
         b.setScaleY(b.getData().scaleY * v[1]);
         break;
     }
-    case Type::Color:
-        skeleton.getSlots()[target].setColor(Color4F(v[0], v[1], v[2], v[3]));
-        break;
-    case Type::Attachment:
-        skeleton.getSlots()[target].setAttachment(names[k]);
-        break;
+    case Type::Color: skeleton.getSlots()[target].setColor(Color4F(v[0], v[1], v[2], v[3])); break;
+    case Type::Attachment: skeleton.getSlots()[target].setAttachment(names[k]); break;
     }
 }
 

@@ -21,17 +21,17 @@ class Skeleton;
 struct BoneData {
     int index = 0;
     std::string name;
-    int parent = -1;   // index of the parent bone, -1 for the root
+    int parent = -1; // index of the parent bone, -1 for the root
     float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, length = 0;
 };
 
 // A picture placed relative to its bone: centre (x, y), turned by rotation degrees
 // counter-clockwise, width x height skeleton units.
 struct RegionAttachment {
-    std::string name;        // the attachment's name in the skin
-    std::string regionName;  // the atlas region shown
+    std::string name;       // the attachment's name in the skin
+    std::string regionName; // the atlas region shown
     const AtlasRegion* region = nullptr;
-    const AtlasPage* page = nullptr;  // the region's page
+    const AtlasPage* page = nullptr; // the region's page
     float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, width = 0, height = 0;
 };
 
@@ -40,7 +40,7 @@ struct SlotData {
     std::string name;
     int bone = 0;
     Color4F color;
-    std::string attachment;  // setup attachment, empty for none
+    std::string attachment; // setup attachment, empty for none
     // The skin's attachments for this slot, in file order.
     std::vector<RegionAttachment> attachments;
     const RegionAttachment* findAttachment(const std::string& name) const;
@@ -50,11 +50,11 @@ struct SlotData {
 struct Timeline {
     enum class Type { Rotate, Translate, Scale, Color, Attachment };
     Type type = Type::Rotate;
-    int target = 0;  // bone index, or slot index for Color and Attachment
+    int target = 0; // bone index, or slot index for Color and Attachment
     std::vector<float> times;
-    std::vector<std::array<float, 4>> values;  // angle | x, y | x, y | r, g, b, a
-    std::vector<bool> stepped;                 // the key holds its value until the next one
-    std::vector<std::string> names;            // attachment names ("" shows nothing)
+    std::vector<std::array<float, 4>> values; // angle | x, y | x, y | r, g, b, a
+    std::vector<bool> stepped;                // the key holds its value until the next one
+    std::vector<std::string> names;           // attachment names ("" shows nothing)
 
     // Applies the value at `time` (before the first key: the first key's value; after the
     // last: the last key's) to the skeleton, replacing what was there.
@@ -125,7 +125,7 @@ public:
     const std::string& getError() const { return _error; }
 
 private:
-    class Reader;  // one file's sections, read into new data
+    class Reader; // one file's sections, read into new data
     const Atlas* _atlas;
     float _scale = 1;
     std::string _error;
@@ -135,7 +135,6 @@ private:
 // given scale, into new data that owns its atlas. On failure returns null after writing
 // one line to the assertion log: "Error reading atlas file." for the atlas; for the
 // skeleton the reader's error, or "Error reading skeleton data file." when it has none.
-std::unique_ptr<SkeletonData> loadSkeletonData(const std::string& jsonFile, const std::string& atlasFile,
-                                               float scale);
+std::unique_ptr<SkeletonData> loadSkeletonData(const std::string& jsonFile, const std::string& atlasFile, float scale);
 
 } // namespace engine

@@ -96,8 +96,7 @@ void readKeys(const Json& keys, const std::string& where, Timeline& tl, float& d
         if (const Json* c = member(key, "curve"); c && !c->is_null()) {
             if (!c->is_string()) fail(kwhere + ": curve must be \"stepped\" or \"linear\"");
             curve = c->get<std::string>();
-            if (curve != "stepped" && curve != "linear")
-                fail(kwhere + ": curve must be \"stepped\" or \"linear\"");
+            if (curve != "stepped" && curve != "linear") fail(kwhere + ": curve must be \"stepped\" or \"linear\"");
         }
         tl.stepped.push_back(curve == "stepped");
         tl.values.push_back({0, 0, 0, 0});
@@ -338,13 +337,9 @@ std::unique_ptr<SkeletonData> SkeletonJson::readSkeletonData(const std::string& 
         reader.readDefaultSkin(root);
         reader.readAnimations(root);
         return data;
-    } catch (const ReadError& e) {
-        _error = e.message;
-    } catch (const std::bad_alloc&) {
+    } catch (const ReadError& e) { _error = e.message; } catch (const std::bad_alloc&) {
         _error = "out of memory";
-    } catch (const std::exception& e) {
-        _error = e.what();
-    }
+    } catch (const std::exception& e) { _error = e.what(); }
     return nullptr;
 }
 
@@ -358,8 +353,7 @@ std::unique_ptr<SkeletonData> SkeletonJson::readSkeletonDataFile(const std::stri
     return data;
 }
 
-std::unique_ptr<SkeletonData> loadSkeletonData(const std::string& jsonFile, const std::string& atlasFile,
-                                               float scale) {
+std::unique_ptr<SkeletonData> loadSkeletonData(const std::string& jsonFile, const std::string& atlasFile, float scale) {
     std::unique_ptr<Atlas> atlas = Atlas::createFromFile(atlasFile);
     if (!atlas) {
         // Once for the file as it is now (a file rewritten is a new fault).

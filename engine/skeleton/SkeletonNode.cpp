@@ -170,8 +170,8 @@ void SkeletonNode::draw(Renderer* renderer, const AffineTransform& world) {
     Texture2D* batchTexture = nullptr;
     auto flush = [&] {
         if (quads.empty()) return;
-        BlendFunc blend = batchTexture->hasPremultipliedAlpha() ? BlendFunc::ALPHA_PREMULTIPLIED
-                                                                : BlendFunc::ALPHA_NON_PREMULTIPLIED;
+        BlendFunc blend =
+            batchTexture->hasPremultipliedAlpha() ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED;
         renderer->addQuads(batchTexture, blend, _globalZOrder, world, quads.data(), quads.size());
         quads.clear();
     };
@@ -196,7 +196,7 @@ void SkeletonNode::draw(Renderer* renderer, const AffineTransform& world) {
         float pw = static_cast<float>(texture->getPixelsWide()), ph = static_cast<float>(texture->getPixelsHigh());
         float u0 = reg.x / pw, u1 = (reg.x + reg.width) / pw;
         float v0 = reg.y / ph, v1 = (reg.y + reg.height) / ph;
-        Vec2 corners[4];  // the picture's bottom-left, bottom-right, top-right, top-left
+        Vec2 corners[4]; // the picture's bottom-left, bottom-right, top-right, top-left
         Skeleton::attachmentCorners(slot, *att, corners);
         V2F_C4B_T2F_Quad q;
         if (reg.rotate) {

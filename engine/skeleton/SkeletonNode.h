@@ -100,12 +100,12 @@ private:
 
     struct PageTexture {
         const AtlasPage* page;
-        RefPtr<Texture2D> texture;  // null when the picture could not be loaded
+        RefPtr<Texture2D> texture; // null when the picture could not be loaded
     };
     std::vector<PageTexture> _pageTextures;
 
-    SkeletonData* _data = nullptr;              // what the node draws
-    std::unique_ptr<SkeletonData> _ownedData;   // the same, when the node owns it
+    SkeletonData* _data = nullptr;            // what the node draws
+    std::unique_ptr<SkeletonData> _ownedData; // the same, when the node owns it
     std::unique_ptr<Skeleton> _skeleton;
     std::unique_ptr<AnimationState> _state;
     float _timeScale = 1.f;

@@ -70,7 +70,7 @@ std::optional<std::string> readSettingsFile(const std::string& path, bool& missi
         fault = std::string("the file cannot be opened (") + std::strerror(errno) + ")";
         return std::nullopt;
     }
-    struct stat st{};
+    struct stat st {};
     std::string text;
     if (::fstat(fd, &st) != 0) {
         fault = std::string("the file cannot be read (") + std::strerror(errno) + ")";
@@ -148,8 +148,9 @@ void SettingsStore::load() {
     std::optional<std::string> text = readSettingsFile(path, missing, fault);
     if (missing) {
         if (path != link)
-            logWithTag(LogPriority::Warn, "engine", "settings \"%s\" is a link to \"%s\", which does not exist: it is made there",
-                       link.c_str(), path.c_str());
+            logWithTag(LogPriority::Warn, "engine",
+                       "settings \"%s\" is a link to \"%s\", which does not exist: it is made there", link.c_str(),
+                       path.c_str());
         return; // first start: nothing stored yet
     }
 
@@ -168,16 +169,14 @@ void SettingsStore::load() {
                 }
                 const std::string type = entry["type"].get<std::string>();
                 const auto& v = entry["value"];
-                if (type == "bool" && v.is_boolean())
-                    values[key] = v.get<bool>();
+                if (type == "bool" && v.is_boolean()) values[key] = v.get<bool>();
                 else if (type == "int" && v.is_number_integer() && v >= INT_MIN && v <= INT_MAX)
                     values[key] = v.get<int>();
-                else if (type == "float" && v.is_number() && std::isfinite(v.get<float>())) // a flush writes inf as null
+                else if (type == "float" && v.is_number() &&
+                         std::isfinite(v.get<float>())) // a flush writes inf as null
                     values[key] = v.get<float>();
-                else if (type == "string" && v.is_string())
-                    values[key] = v.get<std::string>();
-                else
-                    dropped.emplace_back(key, "a value of the wrong type");
+                else if (type == "string" && v.is_string()) values[key] = v.get<std::string>();
+                else dropped.emplace_back(key, "a value of the wrong type");
             }
         }
     }
@@ -219,8 +218,8 @@ void SettingsStore::load() {
         if (::rename(aside.c_str(), path.c_str()) == 0) _keptAside.clear();
         _fileHeld = true;
     } else if (stillInPlace && ::unlink(path.c_str()) != 0 && errno != ENOENT) {
-        logWithTag(LogPriority::Warn, "engine", "settings \"%s\": kept aside, but it cannot be removed (%s)", path.c_str(),
-                   std::strerror(errno));
+        logWithTag(LogPriority::Warn, "engine", "settings \"%s\": kept aside, but it cannot be removed (%s)",
+                   path.c_str(), std::strerror(errno));
     }
 }
 
@@ -252,10 +251,8 @@ bool SettingsStore::keepAside(const std::string& path, std::string& reason, bool
             if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
                 // Nor that: the name is checked first, which is enough where one thread
                 // owns the folder.
-                if (::access(aside.c_str(), F_OK) == 0)
-                    errno = EEXIST;
-                else
-                    rc = ::rename(path.c_str(), aside.c_str());
+                if (::access(aside.c_str(), F_OK) == 0) errno = EEXIST;
+                else rc = ::rename(path.c_str(), aside.c_str());
             }
         }
         if (rc == 0) {
@@ -318,41 +315,45 @@ int SettingsStore::getIntegerForKey(const std::string& key, int defaultValue) co
     auto it = _values.find(key);
     if (it == _values.end()) return defaultValue;
     return std::visit(
-        [](const auto& v) -> std::optional<int> {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::string>) {
-                errno = 0;
-                char* end = nullptr;
-                long n = std::strtol(v.c_str(), &end, 10);
-                return end == v.c_str() || errno == ERANGE || n < INT_MIN || n > INT_MAX ? std::optional<int>()
-                                                                                          : std::optional<int>(int(n));
-            } else if constexpr (std::is_same_v<T, float>) {
-                // Only a float that an int can hold converts; any other reads as absent.
-                return std::isfinite(v) && v >= -2147483648.0f && v < 2147483648.0f ? std::optional<int>(int(v))
-                                                                                       : std::optional<int>();
-            } else {
-                return std::optional<int>(int(v));
-            }
-        },
-        it->second).value_or(defaultValue);
+               [](const auto& v) -> std::optional<int> {
+                   using T = std::decay_t<decltype(v)>;
+                   if constexpr (std::is_same_v<T, std::string>) {
+                       errno = 0;
+                       char* end = nullptr;
+                       long n = std::strtol(v.c_str(), &end, 10);
+                       return end == v.c_str() || errno == ERANGE || n < INT_MIN || n > INT_MAX
+                                  ? std::optional<int>()
+                                  : std::optional<int>(int(n));
+                   } else if constexpr (std::is_same_v<T, float>) {
+                       // Only a float that an int can hold converts; any other reads as absent.
+                       return std::isfinite(v) && v >= -2147483648.0f && v < 2147483648.0f ? std::optional<int>(int(v))
+                                                                                           : std::optional<int>();
+                   } else {
+                       return std::optional<int>(int(v));
+                   }
+               },
+               it->second)
+        .value_or(defaultValue);
 }
 
 float SettingsStore::getFloatForKey(const std::string& key, float defaultValue) const {
     auto it = _values.find(key);
     if (it == _values.end()) return defaultValue;
     return std::visit(
-        [](const auto& v) -> std::optional<float> {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, std::string>) {
-                char* end = nullptr;
-                const double d = std::strtod(v.c_str(), &end);
-                return end == v.c_str() || !std::isfinite(static_cast<float>(d)) ? std::optional<float>()
-                                                                                 : std::optional<float>(float(d));
-            } else {
-                return std::optional<float>(static_cast<float>(v));
-            }
-        },
-        it->second).value_or(defaultValue);
+               [](const auto& v) -> std::optional<float> {
+                   using T = std::decay_t<decltype(v)>;
+                   if constexpr (std::is_same_v<T, std::string>) {
+                       char* end = nullptr;
+                       const double d = std::strtod(v.c_str(), &end);
+                       return end == v.c_str() || !std::isfinite(static_cast<float>(d))
+                                  ? std::optional<float>()
+                                  : std::optional<float>(float(d));
+                   } else {
+                       return std::optional<float>(static_cast<float>(v));
+                   }
+               },
+               it->second)
+        .value_or(defaultValue);
 }
 
 std::string SettingsStore::getStringForKey(const std::string& key, const std::string& defaultValue) const {
@@ -408,8 +409,7 @@ bool SettingsStore::write() {
         return true;
     }
     // A read-only folder or a full disk fails every flush the same way: one line says so.
-    if (!_writeFailing)
-        logError("%s; later flushes that fail are not reported until one succeeds", error.c_str());
+    if (!_writeFailing) logError("%s; later flushes that fail are not reported until one succeeds", error.c_str());
     _writeFailing = true;
     return false;
 }

@@ -83,7 +83,7 @@ private:
     std::map<std::string, Stored> _values;
     size_t _flushCount = 0;
     std::string _keptAside;
-    bool _fileHeld = false; // a damaged file that could not be kept aside is still in place
+    bool _fileHeld = false;     // a damaged file that could not be kept aside is still in place
     bool _writeFailing = false; // the last write failed and said so
     std::function<std::time_t()> _clock;
 };

@@ -186,8 +186,8 @@ struct Run {
 struct Paragraph {
     std::u32string text;
     std::vector<Run> runs;
-    std::vector<float> advance;   // per character, at the layout size
-    std::vector<bool> breakable;  // a line may start at this character (a cluster start)
+    std::vector<float> advance;  // per character, at the layout size
+    std::vector<bool> breakable; // a line may start at this character (a cluster start)
 };
 
 Paragraph itemize(std::u32string text, LabelFace* primary, std::vector<ChainFace>& chain) {
@@ -244,8 +244,8 @@ Paragraph itemize(std::u32string text, LabelFace* primary, std::vector<ChainFace
 // Shapes characters [from, to) of a run, with the whole paragraph as context.
 hb_buffer_t* shape(const Paragraph& p, const Run& run, size_t from, size_t to, int px) {
     hb_buffer_t* buf = hb_buffer_create();
-    hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(p.text.data()), int(p.text.size()),
-                        unsigned(from), int(to - from));
+    hb_buffer_add_utf32(buf, reinterpret_cast<const uint32_t*>(p.text.data()), int(p.text.size()), unsigned(from),
+                        int(to - from));
     hb_buffer_set_direction(buf, (run.level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     hb_buffer_set_script(buf, run.script);
     hb_buffer_guess_segment_properties(buf);
@@ -398,7 +398,8 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
                             const Size& dimensions, TextHAlignment hAlign, TextVAlignment vAlign) {
     std::string path = FileUtils::getInstance().fullPathForFilename(fontFile);
     if (path.empty()) {
-        if (firstReport("font " + fontFile)) logError("Label: cannot load font \"%s\": file not found", fontFile.c_str());
+        if (firstReport("font " + fontFile))
+            logError("Label: cannot load font \"%s\": file not found", fontFile.c_str());
         return nullptr;
     }
     auto* l = new Label();

@@ -37,8 +37,8 @@ protected:
 
     // Opens a device that is there once release() is called (or, with fail, is not).
     void startOpening(bool fail = false, std::string reason = {}) {
-        audio->openInBackground([gate = gate.get_future().share(), fail, reason](std::vector<std::string>& warnings)
-                                    -> std::unique_ptr<AudioBackend> {
+        audio->openInBackground([gate = gate.get_future().share(), fail,
+                                 reason](std::vector<std::string>& warnings) -> std::unique_ptr<AudioBackend> {
             gate.wait();
             if (fail) {
                 if (!reason.empty()) warnings.push_back(reason);
@@ -105,9 +105,8 @@ TEST_F(DeviceOpeningTest, CallsWhileTheDeviceOpensAreHandedOverInOrderAtTheNextF
     device->clearCalls();
     unsigned c = audio->playEffect("c.wav");
     audio->stopEffect(a);
-    EXPECT_EQ(device->callLog(), (std::vector<std::string>{
-                                     "playEffect(\"c.wav\", loop=0, pitch=1, pan=0, gain=1) -> 3",
-                                     "stopEffect(1)"}));
+    EXPECT_EQ(device->callLog(), (std::vector<std::string>{"playEffect(\"c.wav\", loop=0, pitch=1, pan=0, gain=1) -> 3",
+                                                           "stopEffect(1)"}));
     EXPECT_EQ(c, 3u);
     EXPECT_EQ(device->playingEffectFiles(), std::vector<std::string>{"c.wav"});
 }

@@ -27,7 +27,7 @@ namespace {
 
 struct Moment {
     const char* what;
-    std::vector<const char*> sounds;  // started together, as in one frame of the game
+    std::vector<const char*> sounds; // started together, as in one frame of the game
 };
 
 // What the levels play at once at their loudest.
@@ -50,7 +50,7 @@ const std::vector<Moment> kMoments = {
 };
 
 struct Recording {
-    std::vector<float> samples;  // as the device got them, -1..1
+    std::vector<float> samples; // as the device got them, -1..1
     size_t atFullScale = 0;
     float peak = 0.f;
     uint64_t limited = 0;
@@ -94,7 +94,7 @@ protected:
         const int rate = spec.rate, channels = spec.channels;
         const size_t bytesPerSample = spec.isFloat ? 4 : 2;
         audio->playBackgroundMusic("LEVEL SCREEN.mp3", true);
-        waitForBytes(static_cast<uintmax_t>(0.3 * rate) * channels * bytesPerSample);  // the music has started
+        waitForBytes(static_cast<uintmax_t>(0.3 * rate) * channels * bytesPerSample); // the music has started
         const uintmax_t start = fs::file_size(file);
         double longest = atLeastSeconds;
         for (const char* s : m.sounds) {
@@ -103,7 +103,7 @@ protected:
         }
         waitForBytes(start + static_cast<uintmax_t>((longest + 0.1) * rate) * channels * bytesPerSample);
         out.limited = audio->mixer()->limitedFrameCount();
-        audio->reset();  // closes the device, so the file is complete
+        audio->reset(); // closes the device, so the file is complete
 
         std::ifstream in(file, std::ios::binary);
         in.seekg(static_cast<std::streamoff>(start));
@@ -143,8 +143,8 @@ TEST_F(MixOnDiskTest, TheBusiestMomentsNeverReachFullScale) {
     for (const Moment& m : kMoments) {
         Recording r = play(m);
         ASSERT_FALSE(r.samples.empty()) << m.what;
-        EXPECT_EQ(r.atFullScale, 0u) << m.what << ": " << r.atFullScale << " samples at full scale (peak "
-                                     << r.peak << ")";
+        EXPECT_EQ(r.atFullScale, 0u) << m.what << ": " << r.atFullScale << " samples at full scale (peak " << r.peak
+                                     << ")";
         EXPECT_LT(r.peak, 1.f) << m.what;
         // The moment was heard, and at a real level: not silenced to pass.
         EXPECT_GT(r.peak, 0.3f) << m.what;
@@ -152,7 +152,7 @@ TEST_F(MixOnDiskTest, TheBusiestMomentsNeverReachFullScale) {
 }
 
 TEST_F(MixOnDiskTest, TheLevelMusicAloneIsNeverTurnedDown) {
-    Recording r = play({"the level music alone", {}}, 7.5);  // one whole loop
+    Recording r = play({"the level music alone", {}}, 7.5); // one whole loop
     ASSERT_FALSE(r.samples.empty());
     EXPECT_GT(r.peak, 0.05f);
     EXPECT_EQ(r.limited, 0u) << "the limiter acted on the music alone: it would pump";

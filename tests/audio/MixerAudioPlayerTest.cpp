@@ -163,9 +163,9 @@ TEST_F(MixerAudioTest, MissingOrGarbageFilesAreReportedAndPlayNothing) {
         EXPECT_EQ(audio->playEffect(name), 0u);
         EXPECT_EQ(audio->playEffect(name), 0u);
         ASSERT_EQ(logs().lines().size(), 1u);
-        EXPECT_EQ(logs().lines()[0], std::string("W/audio: cannot play \"") + name + "\": " +
-                                         (name[0] == 'n' ? "file not found"
-                                                         : "not a playable sound (its format is not recognised)"));
+        EXPECT_EQ(logs().lines()[0],
+                  std::string("W/audio: cannot play \"") + name + "\": " +
+                      (name[0] == 'n' ? "file not found" : "not a playable sound (its format is not recognised)"));
         EXPECT_TRUE(mixer->isEffectActive(good));
     }
     logs().clear();

@@ -41,7 +41,10 @@ void run(PeakLimiter& limiter, std::vector<float>& x) {
 } // namespace
 
 TEST(PeakLimiterTest, NoSumOfSoundsLeavesAtOrAboveTheCeiling) {
-    struct Case { const char* what; float left, right; };
+    struct Case {
+        const char* what;
+        float left, right;
+    };
     for (const Case& c : {Case{"just over the ceiling", 0.95f, 0.95f}, Case{"twice full scale", 2.f, 2.f},
                           Case{"eight sounds at full scale", 8.f, 8.f}, Case{"one side only", 3.f, 0.2f}}) {
         PeakLimiter limiter(kRate);

@@ -108,7 +108,7 @@ TEST_F(RecordingAudioTest, EffectIdsAreDistinctAndStoppingOneLeavesTheOthers) {
 }
 
 TEST_F(RecordingAudioTest, PauseAllFreezesEffectsAndResumeAllLetsThemFinish) {
-    unsigned tap = audio->playEffect("tap.wav");  // 0.51 s
+    unsigned tap = audio->playEffect("tap.wav"); // 0.51 s
     step(15);
     audio->pauseAllEffects();
     EXPECT_TRUE(rec->isEffectPaused(tap));
@@ -174,11 +174,11 @@ TEST_F(RecordingAudioTest, SoundsEndByThemselvesAfterTheLengthOfTheirFile) {
     struct Case {
         const char* name;
         int rate, channels, frames;
-        int lastFrameHeard;  // the length falls between this frame and the next
+        int lastFrameHeard; // the length falls between this frame and the next
     } cases[] = {
-        {"short.wav", 8000, 1, 840, 6},          // 0.105 s
-        {"stereo.wav", 22050, 2, 27783, 75},     // 1.26 s
-        {"tap2.wav", 44100, 1, 22491, 30},       // 0.51 s
+        {"short.wav", 8000, 1, 840, 6},      // 0.105 s
+        {"stereo.wav", 22050, 2, 27783, 75}, // 1.26 s
+        {"tap2.wav", 44100, 1, 22491, 30},   // 0.51 s
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,7 +210,7 @@ TEST_F(RecordingAudioTest, Mp3LengthIsReadFromTheFile) {
 }
 
 TEST_F(RecordingAudioTest, ALoopedEffectPlaysUntilStopped) {
-    unsigned id = audio->playEffect("loop.wav", true);  // 0.3 s
+    unsigned id = audio->playEffect("loop.wav", true); // 0.3 s
     stepSeconds(10.0);
     ASSERT_TRUE(rec->isEffectPlaying(id));
     EXPECT_LT(rec->effect(id)->position, 0.3);
@@ -267,7 +267,7 @@ TEST_F(RecordingAudioTest, APausedDirectorFreezesEveryThingThatPlays) {
 
     Director::getInstance()->resume();
     audio->resumeAllEffects();
-    audio->setEffectsVolume(1.f);  // the voice switch is on, the music switch off
+    audio->setEffectsVolume(1.f); // the voice switch is on, the music switch off
     EXPECT_FLOAT_EQ(rec->effectiveEffectVolume(voice), 1.f);
     EXPECT_EQ(rec->effectiveMusicVolume(), 0.f);
     step(16);
@@ -279,7 +279,7 @@ TEST_F(RecordingAudioTest, ANewEngineClockDoesNotJumpTheModel) {
     unsigned id = audio->playEffect("tap.wav");
     step(20);
     EXPECT_NEAR(rec->effect(id)->position, 1.0 / 3, 1e-4);
-    restartHost(_options);  // a fresh director, whose clock starts again at 0
+    restartHost(_options); // a fresh director, whose clock starts again at 0
     step(10);
     ASSERT_TRUE(rec->isEffectPlaying(id));
     EXPECT_NEAR(rec->effect(id)->position, 0.5, 1e-4);
@@ -287,8 +287,8 @@ TEST_F(RecordingAudioTest, ANewEngineClockDoesNotJumpTheModel) {
 
 TEST_F(RecordingAudioTest, MissingOrUndecodableFilesAreReportedOnceAndPlayNothing) {
     enginetest::writeFile(sounds + "junk.mp3", "this is no sound at all, only text");
-    enginetest::writeFile(sounds + "noframes.mp3", std::string("ID3\x03\x00\x00\x00\x00\x00\x10", 10) +
-                                                       std::string(600, '\x5a'));
+    enginetest::writeFile(sounds + "noframes.mp3",
+                          std::string("ID3\x03\x00\x00\x00\x00\x00\x10", 10) + std::string(600, '\x5a'));
     enginetest::writeFile(sounds + "empty.wav", "");
     enginetest::writeFile(sounds + "cut.wav", std::string("RIFF\x24\x00\x00\x00WAVEfmt ", 16));
     // A header that promises a second of sound and nothing after it.
@@ -296,11 +296,12 @@ TEST_F(RecordingAudioTest, MissingOrUndecodableFilesAreReportedOnceAndPlayNothin
     std::filesystem::resize_file(sounds + "hollow.wav", 44);
     struct Case {
         const char* name;
-        const char* line;  // the whole line, or its start when it ends in "("
+        const char* line; // the whole line, or its start when it ends in "("
     } cases[] = {
         {"nothere.mp3", "W/audio: cannot play \"nothere.mp3\": file not found"},
         {"junk.mp3", "W/audio: cannot play \"junk.mp3\": not a playable sound (its format is not recognised)"},
-        {"noframes.mp3", "W/audio: cannot play \"noframes.mp3\": not a playable sound (no MPEG audio frame in it decodes)"},
+        {"noframes.mp3",
+         "W/audio: cannot play \"noframes.mp3\": not a playable sound (no MPEG audio frame in it decodes)"},
         {"empty.wav", "W/audio: cannot play \"empty.wav\": not a playable sound (the file is empty)"},
         {"cut.wav", "W/audio: cannot play \"cut.wav\": not a playable sound ("}, // libsndfile's own words
         {"hollow.wav",
@@ -316,10 +317,8 @@ TEST_F(RecordingAudioTest, MissingOrUndecodableFilesAreReportedOnceAndPlayNothin
         audio->preloadEffect(c.name);
         EXPECT_EQ(audio->playEffect(c.name, true), 0u);
         ASSERT_EQ(logs().lines().size(), 1u) << "one line per file";
-        if (std::string(c.line).back() == '(')
-            EXPECT_EQ(logs().lines()[0].rfind(c.line, 0), 0u) << logs().lines()[0];
-        else
-            EXPECT_EQ(logs().lines()[0], c.line);
+        if (std::string(c.line).back() == '(') EXPECT_EQ(logs().lines()[0].rfind(c.line, 0), 0u) << logs().lines()[0];
+        else EXPECT_EQ(logs().lines()[0], c.line);
         EXPECT_EQ(logs().count("does not exist"), 0u) << "the file is there";
         EXPECT_EQ(rec->calls().back().text,
                   std::string("playEffect(\"") + c.name + "\", loop=1, pitch=1, pan=0, gain=1) -> 0");
@@ -353,7 +352,8 @@ TEST_F(RecordingAudioTest, ACutFilePlaysWhatDecodesWithOneLineSayingSo) {
         // The encoder's header gives the length; half the file decodes about half of it.
         audiotest::writeWavSeconds(sounds + "src.wav", 44100, 2.0);
         ASSERT_TRUE(audiotest::encodeMp3(sounds + "src.wav", sounds + "cut voice.mp3"));
-        std::filesystem::resize_file(sounds + "cut voice.mp3", std::filesystem::file_size(sounds + "cut voice.mp3") / 2);
+        std::filesystem::resize_file(sounds + "cut voice.mp3",
+                                     std::filesystem::file_size(sounds + "cut voice.mp3") / 2);
         cases.push_back({"cut voice.mp3", "W/audio: \"cut voice.mp3\" is damaged (it decodes ", 1.0});
     }
     for (const auto& c : cases) {
@@ -378,7 +378,7 @@ namespace {
 TEST_F(RecordingAudioTest, AFileIsFoundInTheLanguagesFolderFirst) {
     std::filesystem::create_directories(sounds + "fr");
     audiotest::writeWavSeconds(sounds + "fr/voice.wav", 8000, 1.01); // the French one is shorter
-    static std::string folder; // outlives the test, as the player's provider may
+    static std::string folder;                                       // outlives the test, as the player's provider may
     AudioPlayer::setLanguageFolderProvider([] { return folder; });
     struct Case {
         const char* language;

@@ -27,7 +27,7 @@ void writeWav(const std::string& path, int sampleRate, int channels, int frames)
     put32(out, 36 + dataBytes);
     out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
     put32(out, 16);
-    put16(out, 1);  // PCM
+    put16(out, 1); // PCM
     put16(out, static_cast<uint16_t>(channels));
     put32(out, static_cast<uint32_t>(sampleRate));
     put32(out, static_cast<uint32_t>(sampleRate * channels * 2));

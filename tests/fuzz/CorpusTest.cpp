@@ -51,9 +51,8 @@ TEST(CorpusFiles, EveryTargetHasSeeds) {
         size_t good = std::count_if(files.begin(), files.end(), [&](const CorpusFile& f) {
             return f.target == &t && f.name.rfind("good-", 0) == 0;
         });
-        size_t bad = std::count_if(files.begin(), files.end(), [&](const CorpusFile& f) {
-            return f.target == &t && f.name.rfind("bad-", 0) == 0;
-        });
+        size_t bad = std::count_if(files.begin(), files.end(),
+                                   [&](const CorpusFile& f) { return f.target == &t && f.name.rfind("bad-", 0) == 0; });
         EXPECT_GT(good, 0u) << t.name;
         EXPECT_GT(bad, 0u) << t.name;
     }

@@ -49,13 +49,13 @@ size_t flipBytes(uint8_t* data, size_t size, size_t maxSize) {
 struct Tally {
     int accepted = 0;
     std::set<std::string> shapes; // the kinds of file that were read
-    int damaged = 0; // sounds that play in part
+    int damaged = 0;              // sounds that play in part
     int total = 0;
 };
 
 // Mutants from each good seed, every one read by the target's entry.
 Tally mutateAndRead(const char* target, bool (*entry)(const uint8_t*, size_t), brisella_fuzz::RawMutate raw,
-                  size_t (*mutator)(uint8_t*, size_t, size_t, unsigned, brisella_fuzz::RawMutate), int rounds) {
+                    size_t (*mutator)(uint8_t*, size_t, size_t, unsigned, brisella_fuzz::RawMutate), int rounds) {
     Tally run;
     std::vector<uint8_t> buf(64 * 1024);
     for (const auto& e : fs::directory_iterator(fs::path(enginetest::sourceDir()) / "fuzz" / "corpus" / target)) {

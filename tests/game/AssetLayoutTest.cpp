@@ -55,14 +55,15 @@ TEST_F(AssetLayoutTest, TheRoomSitsWhereItsPicturesAreDrawnForIt) {
     ASSERT_TRUE(layout.is_object());
     std::map<std::string, Vec2> drawnAt;
     for (const char* group : {"pieces", "props", "webs", "balloons", "rubbish"})
-        for (const auto& [file, xy] : layout[group].items()) drawnAt[file] = Vec2(xy[0].get<float>(), xy[1].get<float>());
+        for (const auto& [file, xy] : layout[group].items())
+            drawnAt[file] = Vec2(xy[0].get<float>(), xy[1].get<float>());
     TextureCache* cache = Director::getInstance()->getTextureCache();
     for (RoomLevel level : {RoomLevel::Hidden, RoomLevel::Cleaning, RoomLevel::Decoration}) {
         SCOPED_TRACE(int(level));
         Layer* layer = Layer::create();
         RoomSprites room = buildRoom(layer, level);
-        std::vector<Sprite*> sprites = {room.floor, room.wall, room.floorLine, room.carpet, room.castle,
-                                        room.bed, room.slide, room.pipe, room.table, room.window,
+        std::vector<Sprite*> sprites = {room.floor,        room.wall,    room.floorLine,     room.carpet, room.castle,
+                                        room.bed,          room.slide,   room.pipe,          room.table,  room.window,
                                         room.curtainStain, room.curtain, room.computerTable, room.laptop};
         sprites.insert(sprites.end(), room.props + 1, room.props + 14);
         if (level != RoomLevel::Decoration) {
@@ -84,9 +85,10 @@ TEST_F(AssetLayoutTest, TheRoomSitsWhereItsPicturesAreDrawnForIt) {
 }
 
 TEST_F(AssetLayoutTest, EverythingAChildTouchesIsAtLeastSixtyUnitsAcross) {
-    std::vector<std::string> touched = {"setting_menu.png", "setting_next.png", "MS_play.png", "MS_setting.png",
-                                        "MS_share.png", "setting_sound_on.png", "MS_vocal-on.png", "play_portrait.png",
-                                        "EP_NO.png", "EP_YES.png", "PopUp_Close.png"};
+    std::vector<std::string> touched = {"setting_menu.png", "setting_next.png",  "MS_play.png",
+                                        "MS_setting.png",   "MS_share.png",      "setting_sound_on.png",
+                                        "MS_vocal-on.png",  "play_portrait.png", "EP_NO.png",
+                                        "EP_YES.png",       "PopUp_Close.png"};
     for (int k = 1; k <= 7; ++k) touched.push_back(getFormatedString("HiddenObject_%d.png", k));
     for (int k = 1; k <= 11; ++k) touched.push_back(getFormatedString("Cleaning_Ballon_%d.png", k));
     for (int k = 1; k <= 16; ++k) touched.push_back(getFormatedString("Cleaning_Trash_%d.png", k));

@@ -33,8 +33,7 @@ const Vec2 kOffScreen(100000, 100000);
 
 class CancelledTouchTest : public GameTest {
 protected:
-    template <class T>
-    T* open(Scene* (*create)()) {
+    template <class T> T* open(Scene* (*create)()) {
         Director::getInstance()->runWithScene(create());
         step();
         return runningLayer<T>();
@@ -78,7 +77,7 @@ TEST_F(CancelledTouchTest, InTheCleaningLevelOnlyTheFingerWithTheToolMovesAndDro
     const Vec2 carry = level->rubbishHome(3) + Vec2(40, -20);
     struct Case {
         const char* what;
-        bool otherFirst;  // the other finger was down before the tool was picked up
+        bool otherFirst; // the other finger was down before the tool was picked up
     };
     for (const Case c : {Case{"a second finger after the tool", false}, Case{"a finger down before", true}}) {
         SCOPED_TRACE(c.what);
@@ -132,7 +131,7 @@ TEST_F(CancelledTouchTest, TheHiddenLevelAndTheMainScreenEndTheTouchAtItsLastPoi
         SCOPED_TRACE(c.what);
         Director::getInstance()->runWithScene(c.create());
         step();
-        stepSeconds(4.0);  // past the opening locks
+        stepSeconds(4.0); // past the opening locks
         logs().clear();
         down(Vec2(300, 700));
         move(Vec2(310, 710));

@@ -12,20 +12,20 @@
 
 #include "app/Globals.h"
 #include "app/SkeletonCache.h"
-#include "engine/scene/Action.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Random.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/particle/ParticleSystem.h"
 #include "engine/host/SdlWindow.h"
-#include "engine/render/GLContext.h"
-#include "engine/render/Image.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/RenderTexture.h"
-#include "engine/render/Renderer.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/scene/Director.h"
+#include "engine/particle/ParticleSystem.h"
+#include "engine/render/GLContext.h"
 #include "engine/render/GLView.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Action.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Transition.h"
 #include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/SkeletonNode.h"
@@ -61,8 +61,8 @@ const char* const kInstructionVoices[] = {
     "PICK THE WEB DUSTER AND REMOVE THE SPIDER WEBS .mp3",
     "TAP ON THE BALLOONS TO POP THEM .mp3",
 };
-const char* const kPraise[] = {"AMAZING .mp3",   "AWESOME .mp3",   "FANTASTIC .mp3", "IMPRESSIVE .mp3",
-                               "LOVELY .mp3",    "MARVELOUS .mp3", "WONDERFUL .mp3"};
+const char* const kPraise[] = {"AMAZING .mp3", "AWESOME .mp3",   "FANTASTIC .mp3", "IMPRESSIVE .mp3",
+                               "LOVELY .mp3",  "MARVELOUS .mp3", "WONDERFUL .mp3"};
 
 Vec2 centre(const Rect& r) { return Vec2(r.getMidX(), r.getMidY()); }
 
@@ -226,9 +226,7 @@ protected:
     // ---- Pixels ----
     std::unique_ptr<Image> canvasPixels() { return level->canvas()->newImage(); }
     // Canvas alpha at a design point (the canvas is the window, one point per pixel).
-    int alphaAt(const Image& img, const Vec2& p) {
-        return img.pixelAt(int(p.x), img.getHeight() - 1 - int(p.y)).a;
-    }
+    int alphaAt(const Image& img, const Vec2& p) { return img.pixelAt(int(p.x), img.getHeight() - 1 - int(p.y)).a; }
     std::string outputDir() { return picturesDir("cleaning-pictures"); }
     // The whole screen as a person sees it.
     std::unique_ptr<Image> screen() {
@@ -255,8 +253,7 @@ protected:
         });
         return n;
     }
-    template <class F>
-    void forEachPixel(const Image& a, const Image& b, const Rect& r, F f) {
+    template <class F> void forEachPixel(const Image& a, const Image& b, const Rect& r, F f) {
         for (int y = int(r.getMinY()); y < int(r.getMaxY()); ++y)
             for (int x = int(r.getMinX()); x < int(r.getMaxX()); ++x)
                 f(a.pixelAt(x, a.getHeight() - 1 - y), b.pixelAt(x, b.getHeight() - 1 - y));
@@ -571,9 +568,7 @@ TEST_F(CleaningViewTest, TheSixteenthItemHandsOverToTheBroomHalfASecondLater) {
     EXPECT_EQ(audio().effect(level->voiceId())->file, kInstructionVoices[1]);
     // Every panel character talks again.
     for (SkeletonNode* c : {level->talkingC1(), level->talkingC2(), level->talkingGirl3()})
-        if (c) {
-            EXPECT_EQ(c->getCurrent(1)->getName(), "Speech");
-        }
+        if (c) { EXPECT_EQ(c->getCurrent(1)->getName(), "Speech"); }
     // The hint area answers nothing until the broom panels are up.
     stepSeconds(0.4);
     begin(kHintArea);
@@ -600,8 +595,8 @@ TEST_F(CleaningViewTest, AtEachHandOverC1SpeaksFiveTimesAndTheOthersFour) {
         SkeletonNode* node;
         int speeches;
     };
-    for (const Talker& t : {Talker{level->talkingC1(), 5}, Talker{level->talkingC2(), 4},
-                            Talker{level->talkingGirl3(), 4}}) {
+    for (const Talker& t :
+         {Talker{level->talkingC1(), 5}, Talker{level->talkingC2(), 4}, Talker{level->talkingGirl3(), 4}}) {
         ASSERT_NE(t.node, nullptr);
         EXPECT_EQ(t.node->getCurrent(1)->getName(), "Speech");
         EXPECT_GT(GetAnimationDuration(t.node, "Speech"), 0.f);
@@ -673,9 +668,7 @@ TEST_F(CleaningViewTest, ToolsActAtTheirOffsetsFromTheFinger) {
         const float shortBy = level->brush()->getPosition().distance(finger + c.brush);
         EXPECT_GE(shortBy, 1.f - 1e-3f);
         EXPECT_LT(shortBy, 2.f);
-        if (c.task == CV::kSpray) {
-            EXPECT_EQ(level->sprayParticles()->getPosition(), finger + Vec2(-20, 65));
-        }
+        if (c.task == CV::kSpray) { EXPECT_EQ(level->sprayParticles()->getPosition(), finger + Vec2(-20, 65)); }
         end(finger);
         EXPECT_EQ(level->panel(c.task).toolImage->getPosition(), kOffScreen);
         scrubAll(c.task);
@@ -1050,7 +1043,7 @@ TEST_F(CleaningViewTest, ALostGLContextComesBackPixelForPixelWithTheProgressKept
     auto fresh = createHeadlessContext(view->getFrameSize());
     ASSERT_NE(fresh, nullptr);
     view->setContext(std::move(fresh)); // the old context and all its objects are gone
-    step(); // the director finds the view's context working and rebuilds on it
+    step();                             // the director finds the view's context working and rebuilds on it
     EXPECT_FALSE(director->isContextLost());
 
     auto canvasAfter = canvasPixels();
@@ -1152,7 +1145,8 @@ TEST_F(CleaningViewTest, AFullPlaythroughWithPicturesHalfWay) {
     ASSERT_EQ(level->openTask(), CV::kBalloons);
     popAll();
     ASSERT_TRUE(level->isLayerShown());
-    EXPECT_EQ(instructionVoices(), std::vector<std::string>(std::begin(kInstructionVoices), std::end(kInstructionVoices)));
+    EXPECT_EQ(instructionVoices(),
+              std::vector<std::string>(std::begin(kInstructionVoices), std::end(kInstructionVoices)));
     EXPECT_EQ(count("YOU DID A WONDERFUL JOB .mp3"), 1);
     // The well-done layer in its cleaning form.
     EXPECT_EQ(level->getC1()->getPosition(), Vec2(467, 60));

@@ -4,11 +4,11 @@
 #include "GameTest.h"
 
 #include "app/Globals.h"
-#include "engine/scene/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/text/Label.h"
 #include "scenes/ExitPopup.h"
 
@@ -44,10 +44,15 @@ TEST_F(ExitPopupTest, LayoutsWithoutAnAdByWindow) {
     const Case cases[] = {
         {{1024, 768}, true, {512, 450}, {1, 0.7f}, {612, 290}, {412, 290}, 1, {350, 100}},
         {{2048, 1536}, true, {1024, 900}, {2, 1.4f}, {1224, 580}, {824, 580}, 2, {350, 100}},
-        {{1280, 720}, true, {640, 421.875f}, {1.25f, 0.65625f}, {765, 271.875f}, {515, 271.875f}, 1.09375f,
+        {{1280, 720}, true, {640, 421.875f}, {1.25f, 0.65625f}, {765, 271.875f}, {515, 271.875f}, 1.09375f, {350, 100}},
+        {{1000, 1000},
+         true,
+         {500, 439.453125f},
+         {0.9765625f, 0.68359375f},
+         {597.65625f, 283.203125f},
+         {402.34375f, 283.203125f},
+         0.9765625f,
          {350, 100}},
-        {{1000, 1000}, true, {500, 439.453125f}, {0.9765625f, 0.68359375f}, {597.65625f, 283.203125f},
-         {402.34375f, 283.203125f}, 0.9765625f, {350, 100}},
         {{768, 1024}, false, {384, 560}, {1, 1}, {525, 355}, {225, 355}, 1, {350, 150}},
         {{1536, 2048}, false, {768, 1120}, {2, 2}, {1050, 710}, {450, 710}, 2, {350, 150}},
     };

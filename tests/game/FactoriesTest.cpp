@@ -2,11 +2,11 @@
 #include "GameTest.h"
 
 #include "app/Globals.h"
+#include "engine/nodes/Menu.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/GLView.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
-#include "engine/render/GLView.h"
-#include "engine/nodes/Menu.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/text/Label.h"
@@ -25,8 +25,11 @@ TEST_F(FactoriesTest, DesignFactorsFollowTheWindowAtEveryUse) {
         float x, y;
     };
     const Case cases[] = {
-        {{1024, 768}, 1.f, 1.f},           {{2048, 1536}, 2.f, 2.f}, {{768, 1024}, 1.f, 1.f},
-        {{1536, 2048}, 2.f, 2.f},          {{1000, 1000}, 1000.f / 1024, 1000.f / 1024},
+        {{1024, 768}, 1.f, 1.f},
+        {{2048, 1536}, 2.f, 2.f},
+        {{768, 1024}, 1.f, 1.f},
+        {{1536, 2048}, 2.f, 2.f},
+        {{1000, 1000}, 1000.f / 1024, 1000.f / 1024},
         {{1280, 720}, 1.25f, 720.f / 768},
     };
     for (const auto& c : cases) {
@@ -77,8 +80,8 @@ TEST_F(FactoriesTest, BackgroundUsesTheTallPictureUnscaledOnlyWithTheFlag) {
 TEST_F(FactoriesTest, ButtonsReturnTheItemInsideItsOwnMenu) {
     Layer* layer = runLayer();
     int pressed = 0;
-    MenuItemImage* item =
-        createButton(layer, "setting_next.png", "setting_next.png", [&](Ref*) { ++pressed; }, 300, 200);
+    MenuItemImage* item = createButton(
+        layer, "setting_next.png", "setting_next.png", [&](Ref*) { ++pressed; }, 300, 200);
     ASSERT_NE(item, nullptr);
     auto* menu = dynamic_cast<Menu*>(item->getParent());
     ASSERT_NE(menu, nullptr);

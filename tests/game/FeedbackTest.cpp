@@ -3,12 +3,12 @@
 #include "GameTest.h"
 
 #include "app/Globals.h"
-#include "engine/scene/Action.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Random.h"
-#include "engine/particle/ParticleSystem.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/particle/ParticleSystem.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Action.h"
 #include "engine/scene/Director.h"
 #include "toolkit/Factories.h"
 #include "toolkit/Feedback.h"
@@ -60,13 +60,11 @@ TEST_F(FeedbackTest, EachSoundPlaysItsFileOnceWithPlainSettings) {
 
 TEST_F(FeedbackTest, SparklesAreTheFourFilesFromTwoOnEquallyOften) {
     Random::script({0, 1, 2, 3, 4, 5, 6, 7, 4294967295u});
-    for (int i = 0; i < 9; ++i)
-        PlaySparkle();
+    for (int i = 0; i < 9; ++i) PlaySparkle();
     EXPECT_EQ(effectsPlayed(), (std::vector<std::string>{"Sparkle 2.mp3", "Sparkle 3.mp3", "Sparkle 4.mp3",
                                                          "Sparkle 5.mp3", "Sparkle 2.mp3", "Sparkle 3.mp3",
                                                          "Sparkle 4.mp3", "Sparkle 5.mp3", "Sparkle 5.mp3"}));
-    for (const auto& c : audio().callsTo("playEffect"))
-        EXPECT_NE(c.id, 0u) << c.file;
+    for (const auto& c : audio().callsTo("playEffect")) EXPECT_NE(c.id, 0u) << c.file;
 }
 
 TEST_F(FeedbackTest, TapEffectEndsAtTheDesignScaleWhateverTheNodeHad) {

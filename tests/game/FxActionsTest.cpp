@@ -1,9 +1,9 @@
 // The game's own timed actions inside sequences and parallel groups.
 #include "GameTest.h"
 
-#include "engine/scene/Action.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Action.h"
 #include "engine/scene/Director.h"
 #include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/SkeletonNode.h"
@@ -27,8 +27,8 @@ protected:
 TEST_F(FxActionsTest, ASoundBesideAMoveLastsAsLongAsTheMove) {
     Sprite* panel = createSprite(layer, "HiddenObject_Panel.png", 510, -260, 20);
     // "entry effect in.mp3" is longer than the slide.
-    panel->runAction(Spawn::create(MoveTo::create(0.36, Vec2(510, 60)),
-                                   FxSoundAction::create("entry effect in.mp3", 0.36f, 0)));
+    panel->runAction(
+        Spawn::create(MoveTo::create(0.36, Vec2(510, 60)), FxSoundAction::create("entry effect in.mp3", 0.36f, 0)));
     step(1);
     auto playing = audio().activeEffects();
     ASSERT_EQ(playing.size(), 1u);
@@ -111,7 +111,8 @@ TEST_F(FxActionsTest, ZOrderChangesComeBeforeTheNextMember) {
     Sprite* low = createSprite(layer, "HiddenObject_1.png", 100, 100, 15);
     Sprite* other = createSprite(layer, "HiddenObject_2.png", 100, 100, 18);
     int zDuringMove = -1;
-    low->runAction(Sequence::create(FxZorderLocal::create(20), CallFunc::create([&] { zDuringMove = low->getLocalZOrder(); }),
+    low->runAction(Sequence::create(FxZorderLocal::create(20),
+                                    CallFunc::create([&] { zDuringMove = low->getLocalZOrder(); }),
                                     Spawn::create(ScaleTo::create(1.2, 0.f), MoveTo::create(1.0, Vec2(150, 60)))));
     step(1);
     EXPECT_EQ(zDuringMove, 20);

@@ -9,10 +9,10 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Value.h"
-#include "engine/platform/Application.h"
-#include "engine/scene/EventDispatcher.h"
 #include "engine/input/EventListener.h"
+#include "engine/platform/Application.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 #include "room/HelpingHand.h"
 #include "scenes/ParentGate.h"
 

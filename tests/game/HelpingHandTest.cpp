@@ -7,9 +7,9 @@
 #include <functional>
 
 #include "app/PlayOptions.h"
-#include "engine/scene/EventDispatcher.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "engine/storage/SettingsStore.h"
 #include "levels/CleaningView.h"
@@ -23,8 +23,7 @@ namespace {
 
 class HelpingHandTest : public GameTest {
 protected:
-    template <class T>
-    T* enter() {
+    template <class T> T* enter() {
         Scene* scene = T::createScene();
         auto* level = dynamic_cast<T*>(scene->getChildren().at(0));
         Director::getInstance()->runWithScene(scene);

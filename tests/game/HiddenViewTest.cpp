@@ -10,14 +10,14 @@
 #include "app/TransitionRoundFade.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Random.h"
-#include "engine/scene/EventDispatcher.h"
+#include "engine/nodes/RenderTexture.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/particle/ParticleSystem.h"
 #include "engine/render/Image.h"
-#include "engine/nodes/RenderTexture.h"
 #include "engine/render/Renderer.h"
-#include "engine/nodes/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 #include "levels/CleaningView.h"
 #include "levels/HiddenView.h"
 #include "scenes/MainScreen.h"
@@ -50,8 +50,7 @@ protected:
         return Director::getInstance()->getTextureCache()->addImage(getFormatedString(format, k));
     }
     bool slotInColour(int k) { return level->getSlot(k)->getTexture() == picture("HiddenObject_Panel_%d.png", k); }
-    template <class T>
-    bool runningLayerIs() {
+    template <class T> bool runningLayerIs() {
         Scene* s = Director::getInstance()->getRunningScene();
         return s && !s->getChildren().empty() && dynamic_cast<T*>(s->getChildren()[0]);
     }
@@ -234,10 +233,8 @@ TEST_F(HiddenViewTest, TheSeventhFindEndsWithTheCompletionSoundsOnlyAndOnlyOnce)
         if (c.method == "playEffect" || c.method == "stopAllEffects") calls.push_back(c.method + " " + c.file);
     EXPECT_EQ(calls, (std::vector<std::string>{"playEffect Tap button.mp3", "playEffect sparkle.mp3",
                                                "playEffect WONDERFUL .mp3", "stopAllEffects ",
-                                               "playEffect PARTICLE.mp3",
-                                               "playEffect YOU DID A WONDERFUL JOB .mp3"}));
-    EXPECT_EQ(audio().playingEffectFiles(),
-              (std::vector<std::string>{"PARTICLE.mp3", "YOU DID A WONDERFUL JOB .mp3"}));
+                                               "playEffect PARTICLE.mp3", "playEffect YOU DID A WONDERFUL JOB .mp3"}));
+    EXPECT_EQ(audio().playingEffectFiles(), (std::vector<std::string>{"PARTICLE.mp3", "YOU DID A WONDERFUL JOB .mp3"}));
     EXPECT_EQ(level->getFoundCount(), 8);
     EXPECT_FALSE(inputOn()); // the last find locks input too
     // The big burst in the middle of the window.

@@ -12,11 +12,11 @@
 #include "app/SceneTable.h"
 #include "app/SkeletonCache.h"
 #include "engine/base/Value.h"
+#include "engine/nodes/RenderTexture.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/platform/Application.h"
 #include "engine/render/Image.h"
-#include "engine/nodes/RenderTexture.h"
 #include "engine/render/Renderer.h"
-#include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/text/Label.h"
@@ -138,7 +138,7 @@ protected:
         RenderTexture* target = RenderTexture::create(1024, 768);
         target->beginWithClear(0, 0, 0, 1);
         Director::getInstance()->getRunningScene()->visit(Director::getInstance()->getRenderer(),
-                                                           AffineTransform::IDENTITY);
+                                                          AffineTransform::IDENTITY);
         target->end();
         Director::getInstance()->getRenderer()->render();
         return target->newImage();
@@ -180,8 +180,7 @@ TEST_F(LanguageLabelsTest, PicturesOfEachLanguagesInstructionsAndWellDoneLayer) 
             auto shot = screenPixels();
             ASSERT_NE(shot, nullptr);
             for (int y = 0; y < strip; ++y)
-                for (int x = 0; x < 1024; ++x)
-                    panels.setPixel(x, (task - 1) * strip + y, shot->pixelAt(x, top + y));
+                for (int x = 0; x < 1024; ++x) panels.setPixel(x, (task - 1) * strip + y, shot->pixelAt(x, top + y));
         }
         EXPECT_TRUE(panels.saveToPath(dir + "/cleaning-panels-" + lang.code + ".png", false));
         wellDone(CleaningView::createScene());

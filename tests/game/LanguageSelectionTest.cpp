@@ -7,14 +7,14 @@
 #include "app/Globals.h"
 #include "app/MultiLanguage.h"
 #include "app/TransitionRoundFade.h"
-#include "engine/scene/EventDispatcher.h"
 #include "engine/input/EventListener.h"
+#include "engine/nodes/Menu.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
-#include "engine/nodes/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
-#include "engine/nodes/Menu.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/storage/SettingsStore.h"
 #include "scenes/LanguageSelection.h"
 #include "scenes/MainScreen.h"
@@ -31,10 +31,8 @@ protected:
     // after it is made.
     LanguageSelection* open() {
         Scene* scene = LanguageSelection::createScene();
-        if (running())
-            Director::getInstance()->replaceScene(scene);
-        else
-            Director::getInstance()->runWithScene(scene);
+        if (running()) Director::getInstance()->replaceScene(scene);
+        else Director::getInstance()->runWithScene(scene);
         step();
         LanguageSelection* popup = findPopup(scene);
         EXPECT_TRUE(isMultiLanguagePopupOpen);
@@ -119,15 +117,23 @@ TEST_F(LanguageSelectionTest, LayoutsByWindowAndTallScreenFlag) {
         // Landscape 1024 x 768, the window every device has after launch.
         {{{1024, 768}, true}, {{1.3f, 1}, 90, 0.85f, 0, {1, 1.2f}, {880, 691}, {0.6f, 0.72f}, {269, 594}, {605, 201}}},
         {{{1024, 768}, false}, {{1.2f, 1}, 90, 1, 0, {1, 1}, {880, 691}, {0.6f, 0.6f}, {269, 594}, {605, 201}}},
-        {{{2048, 1536}, true}, {{2.6f, 2}, 90, 0.85f, 0, {2, 2.4f}, {1760, 1382}, {1.2f, 1.44f}, {538, 1188}, {1210, 402}}},
+        {{{2048, 1536}, true},
+         {{2.6f, 2}, 90, 0.85f, 0, {2, 2.4f}, {1760, 1382}, {1.2f, 1.44f}, {538, 1188}, {1210, 402}}},
         // Portrait: the tall-screen flag raises the box and every button by 44.
         {{{768, 1024}, false}, {{1, 1}, 0, 1, 0, {1, 1}, {675, 850}, {0.6f, 0.6f}, {180, 740}, {380, 240}}},
         {{{768, 1024}, true}, {{1, 1}, 0, 1, 44, {1, 1}, {675, 894}, {0.6f, 0.6f}, {180, 784}, {380, 284}}},
         {{{1536, 2048}, true}, {{2, 2}, 0, 1, 44, {2, 2}, {1350, 1744}, {1.2f, 1.2f}, {360, 1524}, {760, 524}}},
         // A square window counts as portrait.
-        {{{1000, 1000}, false}, {{1000.f / 768, 1000.f / 1024}, 0, 1, 0, {1.139323f, 1.139323f},
-                                 {878.90625f, 830.078125f}, {0.683594f, 0.683594f}, {234.375f, 722.65625f},
-                                 {494.791667f, 234.375f}}},
+        {{{1000, 1000}, false},
+         {{1000.f / 768, 1000.f / 1024},
+          0,
+          1,
+          0,
+          {1.139323f, 1.139323f},
+          {878.90625f, 830.078125f},
+          {0.683594f, 0.683594f},
+          {234.375f, 722.65625f},
+          {494.791667f, 234.375f}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.in.window.width << "x" << c.in.window.height << " tall " << c.in.tall);

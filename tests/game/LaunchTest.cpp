@@ -11,8 +11,8 @@
 #include "app/SceneTable.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Value.h"
-#include "engine/scene/Director.h"
 #include "engine/render/GLView.h"
+#include "engine/scene/Director.h"
 #include "engine/storage/SettingsStore.h"
 #include "levels/HiddenView.h"
 #include "scenes/MainScreen.h"
@@ -181,7 +181,8 @@ TEST_F(LaunchTest, AChoiceWithoutAnOfferedLanguageCountsAsNoChoice) {
          "\"MyMultiLanguageID\" -1 is not a language the chooser offers"},
         {"past the table", [](SettingsStore& s) { s.setIntegerForKey("MyMultiLanguageID", 99999); },
          "\"MyMultiLanguageID\" 99999 is not a language the chooser offers"},
-        {"a language the chooser has no button for", [](SettingsStore& s) { s.setIntegerForKey("MyMultiLanguageID", 0); },
+        {"a language the chooser has no button for",
+         [](SettingsStore& s) { s.setIntegerForKey("MyMultiLanguageID", 0); },
          "\"MyMultiLanguageID\" 0 is not a language the chooser offers"},
         // Read as an int, a float no int can hold is absent (never converted out of range).
         {"a huge float", [](SettingsStore& s) { s.setFloatForKey("MyMultiLanguageID", 1e30f); },
@@ -236,9 +237,9 @@ TEST_F(LaunchTest, TheDeviceLanguageTable) {
         const char* code;
         int index;
     };
-    const Case cases[] = {{"ad", 0},  {"af", 1},  {"de", 10}, {"em", 12}, {"en", 13}, {"fr", 19}, {"he", 20},
-                          {"ko", 29}, {"px", 39}, {"ru", 41}, {"tr", 50}, {"zh", 54}, {"fil", 13}, {"", 13},
-                          {"EN", 13}, {"xx", 13}};
+    const Case cases[] = {{"ad", 0},   {"af", 1},  {"de", 10}, {"em", 12}, {"en", 13}, {"fr", 19},
+                          {"he", 20},  {"ko", 29}, {"px", 39}, {"ru", 41}, {"tr", 50}, {"zh", 54},
+                          {"fil", 13}, {"", 13},   {"EN", 13}, {"xx", 13}};
     for (const auto& c : cases) EXPECT_EQ(languageIndexForCode(c.code), c.index) << c.code;
 }
 
@@ -277,9 +278,9 @@ TEST_F(LaunchTest, ALookupGivesTheCurrentLanguageAndEnglishWhereItsTextIsMissing
         const char* text;
     };
     const Case cases[] = {
-        {19, "Take the", "Prends le"},  {41, "Take the", "Возьми"},
-        {13, "Take the", "Take the"},   {10, "Take the", "Take the"},      // empty: English
-        {15, "Take the", "Take the"},   {54, "Take the", "Take the"},      // not a text; past the end
+        {19, "Take the", "Prends le"},    {41, "Take the", "Возьми"},
+        {13, "Take the", "Take the"},     {10, "Take the", "Take the"},       // empty: English
+        {15, "Take the", "Take the"},     {54, "Take the", "Take the"},       // not a text; past the end
         {19, "only French", "seulement"}, {10, "only French", "only French"}, // no English either
     };
     // (A stored index the chooser never offers counts as no choice: the test of the damaged
@@ -294,8 +295,8 @@ TEST_F(LaunchTest, ALookupGivesTheCurrentLanguageAndEnglishWhereItsTextIsMissing
 }
 
 TEST_F(LaunchTest, EachLanguageOfTheChooserGetsItsOwnTextsFromThePack) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"fr", "Prends le"}, {"zh", "拿起"}, {"de", "Nimm den"}, {"ar", "خذ"}, {"en", "Take the"}, {"it", "Take the"}};
+    const std::pair<const char*, const char*> cases[] = {{"fr", "Prends le"}, {"zh", "拿起"},     {"de", "Nimm den"},
+                                                         {"ar", "خذ"},        {"en", "Take the"}, {"it", "Take the"}};
     ASSERT_TRUE(launch());
     for (const auto& [code, text] : cases) {
         SCOPED_TRACE(code);
@@ -307,7 +308,8 @@ TEST_F(LaunchTest, EachLanguageOfTheChooserGetsItsOwnTextsFromThePack) {
 
 TEST_F(LaunchTest, EveryKeyTheGameLooksUpIsInTheTable) {
     ASSERT_TRUE(launch());
-    for (const char* key : {"Take the", "to collect", "and put them into the", "and clean the", "You did a wonderful job!!"}) {
+    for (const char* key :
+         {"Take the", "to collect", "and put them into the", "and clean the", "You did a wonderful job!!"}) {
         SCOPED_TRACE(key);
         const Value* texts = towerPositions->objectForKey(key);
         ASSERT_NE(texts, nullptr);

@@ -8,17 +8,17 @@
 
 #include "app/Globals.h"
 #include "app/TransitionRoundFade.h"
-#include "engine/scene/Action.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Random.h"
 #include "engine/base/Value.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/platform/Application.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/RenderTexture.h"
-#include "engine/render/Renderer.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/platform/Application.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Action.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/text/Label.h"
@@ -249,13 +249,11 @@ TEST_F(LevelFrameTest, TheCleaningLevelHasNoOpeningVoiceOrPanelFromTheFrame) {
 TEST_F(LevelFrameTest, PraiseIsOneOfSevenVoices) {
     enter(RoomLevel::Hidden);
     Random::script({0, 1, 2, 3, 4, 5, 6, 7, 4294967295u});
-    for (int i = 0; i < 9; ++i)
-        level->Appreciation();
+    for (int i = 0; i < 9; ++i) level->Appreciation();
     EXPECT_EQ(effectsPlayed(), (std::vector<std::string>{"AMAZING .mp3", "AWESOME .mp3", "FANTASTIC .mp3",
                                                          "IMPRESSIVE .mp3", "LOVELY .mp3", "MARVELOUS .mp3",
                                                          "WONDERFUL .mp3", "AMAZING .mp3", "IMPRESSIVE .mp3"}));
-    for (const auto& c : audio().callsTo("playEffect"))
-        EXPECT_NE(c.id, 0u) << c.file;
+    for (const auto& c : audio().callsTo("playEffect")) EXPECT_NE(c.id, 0u) << c.file;
     level->Tap_Sound();
     EXPECT_EQ(effectsPlayed().back(), "Other button.mp3");
 }
@@ -531,10 +529,8 @@ TEST_F(LevelFrameTest, TheLabelsFontFollowsTheLanguageAndItFitsTwoHundredFifty) 
         EXPECT_EQ(label->getTextColor(), Color4B(255, 0, 0, 255));
         EXPECT_EQ(label->getString(), c.text ? c.text : "You did a wonderful job!!");
         EXPECT_LE(label->getContentSize().width, 250.f);
-        if (c.shrinks)
-            EXPECT_LT(label->getSystemFontSize(), 120.f);
-        else
-            EXPECT_FLOAT_EQ(label->getSystemFontSize(), 120.f);
+        if (c.shrinks) EXPECT_LT(label->getSystemFontSize(), 120.f);
+        else EXPECT_FLOAT_EQ(label->getSystemFontSize(), 120.f);
     }
 }
 

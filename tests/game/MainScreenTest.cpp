@@ -7,8 +7,6 @@
 
 #include "GameTest.h"
 
-#include <csignal>
-#include <sys/resource.h>
 #include "PlayHelpers.h"
 #include "app/Globals.h"
 #include "app/PlayOptions.h"
@@ -16,12 +14,12 @@
 #include "app/demoClass.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Random.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/render/Image.h"
 #include "engine/nodes/RenderTexture.h"
-#include "engine/render/Renderer.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "engine/storage/SettingsStore.h"
@@ -31,6 +29,8 @@
 #include "scenes/MainScreen.h"
 #include "scenes/ParentGate.h"
 #include "toolkit/ParticleSetup.h"
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace engine;
 using playtest::onScreen;
@@ -548,13 +548,13 @@ TEST_F(MainScreenPictureTest, TheSharedPictureIsTheScreenWithoutItsMenuAtFullHei
     auto pixelUnder = [](const Image& img, Vec2 p, float scaleY) {
         return img.pixelAt(static_cast<int>(p.x), static_cast<int>((768 - p.y) * scaleY));
     };
-    for (Sprite* s : {m->getSettingsButton(), m->getVoiceSwitch(), m->getMusicSwitch(), m->getShareButton(),
-                      m->getPlayButton()}) {
+    for (Sprite* s :
+         {m->getSettingsButton(), m->getVoiceSwitch(), m->getMusicSwitch(), m->getShareButton(), m->getPlayButton()}) {
         Vec2 inScene = scene->convertToNodeSpace(onScreen(s));
         Image::Pixel shownPx = pixelUnder(*screen, inScene, 0.9f);
         Image::Pixel savedPx = pixelUnder(*picture, inScene, 1.0f);
-        EXPECT_FALSE(near(shownPx, savedPx)) << "the element at (" << inScene.x << ", " << inScene.y
-                                             << ") is in the picture";
+        EXPECT_FALSE(near(shownPx, savedPx))
+            << "the element at (" << inScene.x << ", " << inScene.y << ") is in the picture";
     }
     // Full height: the bottom rows hold the room's background, not the empty strip the
     // banner leaves on the screen.
@@ -607,8 +607,8 @@ protected:
 TEST_F(ShareCopyTest, ThePictureGoesToThePicturesFolderElseHome) {
     struct Case {
         const char* what;
-        const char* userDirs; // null: no file
-        const char* makeFolder; // under home, or null
+        const char* userDirs;       // null: no file
+        const char* makeFolder;     // under home, or null
         const char* expectedFolder; // under home ("" for home itself)
     };
     const Case cases[] = {

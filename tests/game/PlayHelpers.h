@@ -19,8 +19,7 @@ inline engine::Vec2 onScreen(const engine::Node* node) {
 }
 
 // The running scene's only layer, if it is a T (null during a transition or for another scene).
-template <class T>
-T* runningLayer() {
+template <class T> T* runningLayer() {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     if (!scene || scene->getChildrenCount() == 0) return nullptr;
     return dynamic_cast<T*>(scene->getChildren().front());
@@ -34,10 +33,8 @@ public:
         ::setenv(name, value.c_str(), 1);
     }
     ~ScopedEnv() {
-        if (_old)
-            ::setenv(_name.c_str(), _old->c_str(), 1);
-        else
-            ::unsetenv(_name.c_str());
+        if (_old) ::setenv(_name.c_str(), _old->c_str(), 1);
+        else ::unsetenv(_name.c_str());
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;

@@ -5,14 +5,14 @@
 #include <algorithm>
 
 #include "engine/base/FileUtils.h"
-#include "engine/render/Image.h"
-#include "engine/render/Renderer.h"
-#include "toolkit/Factories.h"
 #include "engine/nodes/RenderTexture.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "room/Room.h"
+#include "toolkit/Factories.h"
 
 using namespace engine;
 
@@ -33,9 +33,8 @@ TEST_F(RoomTest, EachLevelGetsItsZOrders) {
         RoomLevel level;
         int castle, bed, slide, props;
     };
-    const Case cases[] = {{RoomLevel::Hidden, 4, 3, 9, 10},
-                          {RoomLevel::Cleaning, 4, 3, 9, 10},
-                          {RoomLevel::Decoration, 3, 2, 3, 3}};
+    const Case cases[] = {
+        {RoomLevel::Hidden, 4, 3, 9, 10}, {RoomLevel::Cleaning, 4, 3, 9, 10}, {RoomLevel::Decoration, 3, 2, 3, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.level));
         Layer* layer = Layer::create();
@@ -74,8 +73,14 @@ TEST_F(RoomTest, DirtCanBeLaidRightAfterTheCarpetAndTheWindow) {
     Sprite* dust = nullptr;
     Sprite* windowDust = nullptr;
     RoomInserts inserts;
-    inserts.afterCarpet = [&] { dust = Sprite::create("Cleaning_carpet_Dust.png"); layer->addChild(dust, 3); };
-    inserts.afterWindow = [&] { windowDust = Sprite::create("Cleaning_window_dust_1.png"); layer->addChild(windowDust, 3); };
+    inserts.afterCarpet = [&] {
+        dust = Sprite::create("Cleaning_carpet_Dust.png");
+        layer->addChild(dust, 3);
+    };
+    inserts.afterWindow = [&] {
+        windowDust = Sprite::create("Cleaning_window_dust_1.png");
+        layer->addChild(windowDust, 3);
+    };
     RoomSprites room = buildRoom(layer, RoomLevel::Cleaning, inserts);
     EXPECT_EQ(drawIndex(layer, dust), drawIndex(layer, room.carpet) + 1);
     EXPECT_GT(drawIndex(layer, windowDust), drawIndex(layer, room.window));
@@ -119,8 +124,8 @@ TEST_F(RoomTest, AVariantIsShownByGivingTheSpriteItsTexture) {
         Vec2 pos = s->getPosition();
         int z = s->getLocalZOrder();
         showDecorationVariant(s, piece, 4);
-        EXPECT_EQ(s->getTexture(), Director::getInstance()->getTextureCache()->addImage(
-                                       getFormatedString(decorationPattern(piece), 4)));
+        EXPECT_EQ(s->getTexture(),
+                  Director::getInstance()->getTextureCache()->addImage(getFormatedString(decorationPattern(piece), 4)));
         EXPECT_EQ(s->getPosition(), pos);
         EXPECT_EQ(s->getLocalZOrder(), z);
     }

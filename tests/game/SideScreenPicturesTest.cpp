@@ -8,10 +8,10 @@
 
 #include "app/Globals.h"
 #include "engine/base/FileUtils.h"
-#include "engine/render/Image.h"
 #include "engine/nodes/RenderTexture.h"
-#include "engine/render/Renderer.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "scenes/ExitPopup.h"
@@ -38,7 +38,7 @@ protected:
         RenderTexture* target = RenderTexture::create(static_cast<int>(win.width), static_cast<int>(win.height));
         target->beginWithClear(0, 0, 0, 1);
         Director::getInstance()->getRunningScene()->visit(Director::getInstance()->getRenderer(),
-                                                           AffineTransform::IDENTITY);
+                                                          AffineTransform::IDENTITY);
         target->end();
         Director::getInstance()->getRenderer()->render();
         EXPECT_TRUE(target->saveToFile(name, false));
@@ -46,8 +46,8 @@ protected:
     }
     // Not the black the picture was cleared to.
     static bool drawnAt(const Image& img, int x, int yFromBottom) {
-        const unsigned char* p = img.getData() + 4 * (static_cast<size_t>(img.getHeight() - 1 - yFromBottom) *
-                                                       img.getWidth() + x);
+        const unsigned char* p =
+            img.getData() + 4 * (static_cast<size_t>(img.getHeight() - 1 - yFromBottom) * img.getWidth() + x);
         return p[0] + p[1] + p[2] > 30;
     }
     void run(Scene* scene) {
@@ -112,8 +112,7 @@ TEST_F(SideScreenPicturesTest, AGirlWavesAWandHeldOnHerArmBone) {
         auto img = shoot("girl-wand-" + std::to_string(static_cast<int>(at * 10)) + ".png");
         ASSERT_NE(img, nullptr);
         // The wand's grip is where her hand is.
-        const Vec2 hand = girl->convertToWorldSpace(
-            girl->findBone("arm_r")->getWorldTransform().apply(Vec2(0, -88)));
+        const Vec2 hand = girl->convertToWorldSpace(girl->findBone("arm_r")->getWorldTransform().apply(Vec2(0, -88)));
         const Vec2 gripAt = wand->convertToWorldSpace(Vec2(110, 50));
         EXPECT_LT(hand.distance(gripAt), 12.f);
         EXPECT_TRUE(drawnAt(*img, static_cast<int>(gripAt.x), static_cast<int>(gripAt.y)));

@@ -6,8 +6,8 @@
 
 #include "app/Globals.h"
 #include "app/SkeletonCache.h"
-#include "engine/scene/Director.h"
 #include "engine/base/FileUtils.h"
+#include "engine/scene/Director.h"
 #include "engine/skeleton/SkeletonData.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "engine/storage/SettingsStore.h"

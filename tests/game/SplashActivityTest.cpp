@@ -3,10 +3,10 @@
 #include "GameTest.h"
 
 #include "app/Globals.h"
-#include "engine/scene/EventDispatcher.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 #include "scenes/MainScreen.h"
 #include "scenes/SplashActivity.h"
 

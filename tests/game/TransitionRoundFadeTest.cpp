@@ -3,9 +3,9 @@
 
 #include "app/TransitionRoundFade.h"
 #include "engine/base/FileUtils.h"
-#include "engine/scene/EventDispatcher.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 
 using namespace engine;
 
@@ -34,7 +34,7 @@ TEST_F(TransitionRoundFadeTest, ClosesInSwapsAtScaleOneAndOpensOut) {
     EXPECT_FALSE(incoming->isVisible());
     EXPECT_FALSE(dispatcher->isEnabled());
 
-    step(30); // half a second in
+    step(30);                                     // half a second in
     EXPECT_NEAR(picture->getScale(), 1.0f, 1e-4); // the opening-out has just begun
     EXPECT_TRUE(incoming->isVisible());
     EXPECT_FALSE(outgoing->isVisible());

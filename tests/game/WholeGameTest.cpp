@@ -12,9 +12,9 @@
 #include "app/GameApp.h"
 #include "app/Globals.h"
 #include "app/TransitionRoundFade.h"
-#include "engine/scene/EventDispatcher.h"
 #include "engine/jni/JniHelper.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/scene/EventDispatcher.h"
 #include "levels/CleaningView.h"
 #include "levels/DecorationView.h"
 #include "levels/HiddenView.h"
@@ -221,17 +221,17 @@ TEST_F(WholeGameTest, LaunchThenTheThreeLevelsAndBackTwice) {
         EXPECT_TRUE(inputOn());
     }
 
-    const std::vector<std::string> expectedScenes = {
-        "main", "fade", "hidden", "fade", "cleaning", "fade", "decoration", "fade",
-        "main", "fade", "hidden", "fade", "cleaning", "fade", "decoration", "fade", "main"};
+    const std::vector<std::string> expectedScenes = {"main",       "fade", "hidden",     "fade", "cleaning", "fade",
+                                                     "decoration", "fade", "main",       "fade", "hidden",   "fade",
+                                                     "cleaning",   "fade", "decoration", "fade", "main"};
     EXPECT_EQ(_scenes, expectedScenes);
     ASSERT_EQ(_fadeDurations.size(), 8u);
     for (double d : _fadeDurations) EXPECT_DOUBLE_EQ(d, 1.0);
 
     const std::vector<std::string> expectedScreens = {
-        "brisella : MainScreen", "brisella : HiddenView", "brisella : CleaningView", "brisella : DecorationView",
-        "brisella : MainScreen", "brisella : HiddenView", "brisella : CleaningView", "brisella : DecorationView",
-        "brisella : MainScreen"};
+        "brisella : MainScreen",     "brisella : HiddenView",     "brisella : CleaningView",
+        "brisella : DecorationView", "brisella : MainScreen",     "brisella : HiddenView",
+        "brisella : CleaningView",   "brisella : DecorationView", "brisella : MainScreen"};
     EXPECT_EQ(screensReported(), expectedScreens);
 
     // Each main screen drew a fresh order of the girls for the cleaning level.

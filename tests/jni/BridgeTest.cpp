@@ -92,17 +92,17 @@ TEST_F(BridgeTest, DemoClassCallsReachJavaWithTheirArguments) {
         {"ShowFullScreenAd", [] { demoClass::ShowFullScreenAd(); }, {"EngineActivity.showInterstitialAd()"}},
         {"Show_Small_Ad", [] { demoClass::Show_Small_Ad(); }, {"AppActivity.getAd()", "AppActivity.showRectAd()"}},
         {"Hide_Small_Ad", [] { demoClass::Hide_Small_Ad(); }, {"AppActivity.getAd()", "AppActivity.hideRectAd()"}},
-        {"Open_Share_Sheet", [] { demoClass::Open_Share_Sheet(); },
-         {"AndroidJNI.SaveImageAndroidJNI(Image_Save.png)"}},
+        {"Open_Share_Sheet", [] { demoClass::Open_Share_Sheet(); }, {"AndroidJNI.SaveImageAndroidJNI(Image_Save.png)"}},
         {"getInstance", [] { demoClass::getInstance(); }, {"AppActivity.getInstance()"}},
         {"setMultiTouchOn(true)", [] { demoClass::setMultiTouchOn(true); }, {"EngineGLSurfaceView.multitouchon()"}},
-        {"setMultiTouchOn(false)", [] { demoClass::setMultiTouchOn(false); },
-         {"EngineGLSurfaceView.multitouchoff()"}},
-        {"saveToGallry", [] { demoClass::saveToGallry("/sdcard/Pictures/Prinzessin Zimmer \xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80.png"); },
+        {"setMultiTouchOn(false)", [] { demoClass::setMultiTouchOn(false); }, {"EngineGLSurfaceView.multitouchoff()"}},
+        {"saveToGallry",
+         [] { demoClass::saveToGallry("/sdcard/Pictures/Prinzessin Zimmer \xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80.png"); },
          {"AndroidJNI.SaveImageToGallery(/sdcard/Pictures/Prinzessin Zimmer \xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80.png)"}},
         {"Show_Banner", [] { demoClass::Show_Banner(); }, {"AppActivity.getAd()", "AppActivity.adshow()"}},
         {"Hide_Banner", [] { demoClass::Hide_Banner(); }, {"AppActivity.getAd()", "AppActivity.adhide()"}},
-        {"ShowAdColonyAd", [] { demoClass::ShowAdColonyAd(); },
+        {"ShowAdColonyAd",
+         [] { demoClass::ShowAdColonyAd(); },
          {"abc123ActivityWithoutMoreRate.showAdColonyVideoAd()"}},
         {"show_chartboost", [] { demoClass::show_chartboost(); }, {"AppActivity.show_chartboost()"}},
         {"promotion and empty hooks",
@@ -153,17 +153,27 @@ TEST_F(BridgeTest, GetInstanceHandsBackTheActivityObject) {
 
 TEST_F(BridgeTest, AnalyticsCallsReachJavaAndLogNoFailure) {
     const std::vector<CallCase> cases = {
-        {"setTrackUncaughtExceptions", [] { GoogleAnalytics::setTrackUncaughtExceptions(true); },
+        {"setTrackUncaughtExceptions",
+         [] { GoogleAnalytics::setTrackUncaughtExceptions(true); },
          {"AnalyticsBridge.setTrackUncaughtExceptions(true)"}},
-        {"setDispatchInterval", [] { GoogleAnalytics::setDispatchInterval(-20); },
+        {"setDispatchInterval",
+         [] { GoogleAnalytics::setDispatchInterval(-20); },
          {"AnalyticsBridge.setDispatchInterval(-20)"}},
-        {"setTrackerWithTrackingId", [] { GoogleAnalytics::setTrackerWithTrackingId("UA-1234-5"); },
+        {"setTrackerWithTrackingId",
+         [] { GoogleAnalytics::setTrackerWithTrackingId("UA-1234-5"); },
          {"AnalyticsBridge.setTrackerWithTrackingId(UA-1234-5)"}},
-        {"setCustomDimension", [] { GoogleAnalytics::setCustomDimension(3, "fran\xc3\xa7" "ais"); },
-         {"AnalyticsBridge.setCustomDimension(3,fran\xc3\xa7" "ais)"}},
-        {"sendScreen", [] { GoogleAnalytics::sendScreen("brisella : CleaningView"); },
+        {"setCustomDimension",
+         [] {
+             GoogleAnalytics::setCustomDimension(3, "fran\xc3\xa7"
+                                                    "ais");
+         },
+         {"AnalyticsBridge.setCustomDimension(3,fran\xc3\xa7"
+          "ais)"}},
+        {"sendScreen",
+         [] { GoogleAnalytics::sendScreen("brisella : CleaningView"); },
          {"AnalyticsBridge.sendScreen(brisella : CleaningView)"}},
-        {"sendEvent", [] { GoogleAnalytics::sendEvent("ui", "tap", "play", INT_MAX); },
+        {"sendEvent",
+         [] { GoogleAnalytics::sendEvent("ui", "tap", "play", INT_MAX); },
          {"AnalyticsBridge.sendEvent(ui,tap,play,2147483647)"}},
     };
     for (const auto& c : cases) {
@@ -202,10 +212,10 @@ TEST_F(BridgeTest, StringsRoundTripWhateverTheCharacters) {
     const std::vector<Case> cases = {
         {"", 0},
         {"Image_Save.png", 14},
-        {"\xc3\xa9t\xc3\xa9", 3},              // été
-        {"\xe4\xb8\xad\xe6\x96\x87", 2},        // two CJK characters
-        {"\xf0\x9f\x98\x80!", 3},              // outside the BMP: a surrogate pair
-        {std::string("a\0b", 3), 3},           // an embedded NUL
+        {"\xc3\xa9t\xc3\xa9", 3},        // été
+        {"\xe4\xb8\xad\xe6\x96\x87", 2}, // two CJK characters
+        {"\xf0\x9f\x98\x80!", 3},        // outside the BMP: a surrogate pair
+        {std::string("a\0b", 3), 3},     // an embedded NUL
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.utf8);
@@ -215,8 +225,10 @@ TEST_F(BridgeTest, StringsRoundTripWhateverTheCharacters) {
         EXPECT_EQ(engine::JniHelper::jstringToString(env, s.get()), c.utf8);
     }
     // Broken UTF-8 becomes the replacement character instead of failing.
-    engine::JniLocalRef<jstring> broken = engine::JniHelper::newJavaString(env, "a\xff" "b\xe4\xb8");
-    EXPECT_EQ(engine::JniHelper::jstringToString(env, broken.get()), "a\xef\xbf\xbd" "b\xef\xbf\xbd");
+    engine::JniLocalRef<jstring> broken = engine::JniHelper::newJavaString(env, "a\xff"
+                                                                                "b\xe4\xb8");
+    EXPECT_EQ(engine::JniHelper::jstringToString(env, broken.get()), "a\xef\xbf\xbd"
+                                                                     "b\xef\xbf\xbd");
     EXPECT_EQ(engine::JniHelper::jstringToString(env, nullptr), "");
 }
 
@@ -256,10 +268,8 @@ TEST_F(BridgeTest, DeviceLanguageComesFromTheJavaSide) {
     const std::string savedValue = saved ? saved : "";
     setenv("LC_ALL", "de_DE.UTF-8", 1);
     EXPECT_EQ(engine::Application::deviceLanguageCode(), "de");
-    if (saved)
-        setenv("LC_ALL", savedValue.c_str(), 1);
-    else
-        unsetenv("LC_ALL");
+    if (saved) setenv("LC_ALL", savedValue.c_str(), 1);
+    else unsetenv("LC_ALL");
 }
 
 // ---- Natives ----
@@ -390,7 +400,8 @@ TEST_F(BridgeTest, EventNativesLogStoreAndReact) {
         {"AdColonyVideoShown", {"D/engine: messageBox: AdColony Video Compelte: AdColony Video Compelte"}, {}},
         {"saveShareCallback", {"D/engine: Sharing Done"}, {}},
         {"chartBoostClosed", {"D/engine: Chartboost Ad Is Closed From democlass"}, {}},
-        {"chartBoostFailed", {"D/engine: Chartboost Ad Is Failed From democlass"},
+        {"chartBoostFailed",
+         {"D/engine: Chartboost Ad Is Failed From democlass"},
          {"EngineActivity.showInterstitialAd()"}},
         {"interstialAdClosed", {"D/engine: Admob Interstial Ad Closed From democlass"}, {}},
     };
@@ -401,12 +412,8 @@ TEST_F(BridgeTest, EventNativesLogStoreAndReact) {
         callNative(c.native);
         EXPECT_EQ(logs().lines(), c.lines);
         EXPECT_EQ(jvmtest::javaCalls(), c.calls);
-        if (std::string(c.native) == "isAdColonyAdAvailable") {
-            EXPECT_TRUE(demoClass::isAdcolonyAdAvailable());
-        }
-        if (std::string(c.native) == "AdColonyVideoShown") {
-            EXPECT_FALSE(demoClass::isAdcolonyAdAvailable());
-        }
+        if (std::string(c.native) == "isAdColonyAdAvailable") { EXPECT_TRUE(demoClass::isAdcolonyAdAvailable()); }
+        if (std::string(c.native) == "AdColonyVideoShown") { EXPECT_FALSE(demoClass::isAdcolonyAdAvailable()); }
     }
 }
 
@@ -416,9 +423,9 @@ TEST_F(BridgeTest, NativesFromAnotherJavaThreadWaitForTheEngineThread) {
     const std::string mount = tempDir() + "obb";
     engine::FileUtils::getInstance().setSearchPaths({tempDir() + "assets"});
     logs().clear();
-    jvmtest::callStatic(kAndroidJNI, "callNativesOnNewThread", "([Ljava/lang/String;)V",
-                        {"ScaleMyView", "89", "getMountFilePath", mount, "isAdColonyAdAvailable", "",
-                         "saveShareCallback", ""});
+    jvmtest::callStatic(
+        kAndroidJNI, "callNativesOnNewThread", "([Ljava/lang/String;)V",
+        {"ScaleMyView", "89", "getMountFilePath", mount, "isAdColonyAdAvailable", "", "saveShareCallback", ""});
     // The UI thread has returned; nothing has happened yet.
     EXPECT_FLOAT_EQ(ScalePixels, 100.f);
     EXPECT_FLOAT_EQ(scene->getScaleY(), 1.0f);
@@ -450,13 +457,22 @@ TEST_F(BridgeTest, PacingShowsAnAdOnlyForConsecutiveViews) {
         std::vector<std::string> lines;
     };
     const std::vector<Case> cases = {
-        {"1 then 2", {1, 2}, true, {},
+        {"1 then 2",
+         {1, 2},
+         true,
+         {},
          {"D/engine: I: 1, I+1: 2", "D/engine: Fullscreen Ad Successfully Loaded.....", "D/engine: chartboost called"}},
-        {"1 then 3", {1, 3}, false, {},
+        {"1 then 3",
+         {1, 3},
+         false,
+         {},
          {"D/engine: I: 1, I+1: 3", "D/engine: Fullscreen Ad Successfully Not Loaded....."}},
         {"1 twice", {1, 1}, false, {1}, {}},
         {"one view", {4}, false, {4}, {}},
-        {"the largest int has no successor", {INT_MAX, INT_MIN}, false, {},
+        {"the largest int has no successor",
+         {INT_MAX, INT_MIN},
+         false,
+         {},
          {"D/engine: I: 2147483647, I+1: -2147483648", "D/engine: Fullscreen Ad Successfully Not Loaded....."}},
     };
     for (const auto& c : cases) {

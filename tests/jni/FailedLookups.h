@@ -46,13 +46,16 @@ inline std::vector<AnalyticsCase> analyticsCases() {
         return "D/GoogleAnalyticsJni: Failed to find static method of " + method;
     };
     return {
-        {"setTrackUncaughtExceptions", [] { GoogleAnalytics::setTrackUncaughtExceptions(true); },
+        {"setTrackUncaughtExceptions",
+         [] { GoogleAnalytics::setTrackUncaughtExceptions(true); },
          {failed("setTrackUncaughtExceptions")}},
         {"setDispatchInterval", [] { GoogleAnalytics::setDispatchInterval(30); }, {failed("setDispatchInterval")}},
-        {"setTrackerWithTrackingId", [] { GoogleAnalytics::setTrackerWithTrackingId("UA-1"); },
+        {"setTrackerWithTrackingId",
+         [] { GoogleAnalytics::setTrackerWithTrackingId("UA-1"); },
          {failed("setTrackerWithTrackingId")}},
         {"setCustomDimension", [] { GoogleAnalytics::setCustomDimension(1, "x"); }, {failed("setCustomDimension")}},
-        {"sendScreen", [] { GoogleAnalytics::sendScreen("brisella : MainScreen"); },
+        {"sendScreen",
+         [] { GoogleAnalytics::sendScreen("brisella : MainScreen"); },
          {"D/GoogleAnalyticsJni: called", failed("sendScreen")}},
         {"sendEvent", [] { GoogleAnalytics::sendEvent("a", "b", "c", 1); }, {failed("sendEvent")}},
     };

@@ -29,7 +29,8 @@ bool loadLibraryThroughOwnLoader(JNIEnv* e, const std::string& jar) {
     jobjectArray urls = e->NewObjectArray(1, urlClass, url);
     jobject loader = e->NewObject(loaderClass, e->GetMethodID(loaderClass, "<init>", "([Ljava/net/URL;)V"), urls);
     jmethodID loadClass = e->GetMethodID(loaderClass, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;");
-    auto bridge = static_cast<jclass>(e->CallObjectMethod(loader, loadClass, e->NewStringUTF("com.brisella.app.AndroidJNI")));
+    auto bridge =
+        static_cast<jclass>(e->CallObjectMethod(loader, loadClass, e->NewStringUTF("com.brisella.app.AndroidJNI")));
     bool ok = bridge && !e->ExceptionCheck();
     if (ok) {
         e->CallStaticVoidMethod(bridge, e->GetStaticMethodID(bridge, "loadNativeLibrary", "()V"));

@@ -71,9 +71,16 @@ TEST_F(MissingJavaTest, DeviceLanguageFallsBackToTheLocale) {
 }
 
 TEST_F(MissingJavaTest, ALocaleOrABrowsersLanguageTagGivesItsLanguage) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"fr_FR.UTF-8", "fr"}, {"fr-FR", "fr"}, {"zh-Hans-CN", "zh"}, {"DE", "de"}, {"pt_BR", "pt"},
-        {"C", ""},           {"C.UTF-8", ""},  {"POSIX", ""},        {"", ""},     {"-fr", ""}};
+    const std::pair<const char*, const char*> cases[] = {{"fr_FR.UTF-8", "fr"},
+                                                         {"fr-FR", "fr"},
+                                                         {"zh-Hans-CN", "zh"},
+                                                         {"DE", "de"},
+                                                         {"pt_BR", "pt"},
+                                                         {"C", ""},
+                                                         {"C.UTF-8", ""},
+                                                         {"POSIX", ""},
+                                                         {"", ""},
+                                                         {"-fr", ""}};
     for (const auto& [locale, code] : cases)
         EXPECT_EQ(engine::Application::languageCodeOfLocale(locale), code) << locale;
     EXPECT_EQ(engine::Application::languageCodeOfLocale(nullptr), "");

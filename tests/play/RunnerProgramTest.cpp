@@ -22,7 +22,7 @@ namespace {
 
 struct Result {
     int code = -1;
-    std::string output;  // stdout and stderr
+    std::string output; // stdout and stderr
 };
 
 Result program(const std::string& command) {
@@ -56,7 +56,8 @@ protected:
 };
 
 TEST_F(RunnerProgram, BadArgumentsAndScriptsAreRefusedBeforeTheGameStarts) {
-    const std::string malformed = script("malformed.json", R"([{"at": 0, "dump": "d.json"}, {"at": 1, "tap": "here"}])");
+    const std::string malformed =
+        script("malformed.json", R"([{"at": 0, "dump": "d.json"}, {"at": 1, "tap": "here"}])");
     const std::string shot = script("shot.json", R"([{"at": 0, "shot": "s.png"}])");
     const std::string nul = script("nul.json", R"([{"at": 0, "dump": "d\u0000.json"}])");
     // Inputs that are not script files: a folder, a device without end, a pipe nobody
@@ -175,8 +176,8 @@ TEST_F(RunnerProgram, APlaythroughInAnotherLanguageShowsItsTextsAndPlaysItsVoice
             for (const json& call : d["audio"]["calls"]) {
                 if (!call.contains("path")) continue;
                 const std::string file = call["call"].get<std::string>();
-                const std::string name = file.substr(file.find('"') + 1, file.find('"', file.find('"') + 1) -
-                                                                             file.find('"') - 1);
+                const std::string name =
+                    file.substr(file.find('"') + 1, file.find('"', file.find('"') + 1) - file.find('"') - 1);
                 const std::string own = std::string(c.code) + "/" + name;
                 const bool translated = std::filesystem::exists(pack + "/" + own);
                 EXPECT_EQ(call["path"], translated ? own : name) << dump << " " << file;
@@ -228,9 +229,7 @@ TEST_F(RunnerProgram, SkeletonsNameTheirFileAndCallbacksTheSceneClass) {
             const std::string file = n["skeleton"];
             EXPECT_TRUE(file.size() > 5 && file.substr(file.size() - 5) == ".json") << file;
         });
-        if (std::string(scene) == "main") {
-            EXPECT_EQ(skeletons, 2) << "the two girls";
-        }
+        if (std::string(scene) == "main") { EXPECT_EQ(skeletons, 2) << "the two girls"; }
         ASSERT_FALSE(d["schedules"].empty()) << scene;
         // The level's timers come from the frame every level shares; they are named by the level
         // (a callback without "::" is a named one, such as the helping hand's "HelpingHand").
@@ -247,8 +246,8 @@ TEST_F(RunnerProgram, ASystemFontLabelHasNoFontFile) {
     // In French the cleaning level's panel words are "Arial" labels; in English TrueType.
     const std::string s = script("words.json", R"([{"at": 0.5, "dump": "d.json"}])");
     for (const char* lang : {"fr_FR.UTF-8", "en_US.UTF-8"}) {
-        Result r = program(kAssets + "LC_ALL=" + lang + " " + BRISELLA_HEADLESS + " --seed 1 --scene cleaning --script " +
-                           s + " --out " + _dir + "/" + lang + " 2>&1");
+        Result r = program(kAssets + "LC_ALL=" + lang + " " + BRISELLA_HEADLESS +
+                           " --seed 1 --scene cleaning --script " + s + " --out " + _dir + "/" + lang + " 2>&1");
         ASSERT_EQ(r.code, 0) << r.output;
         const nlohmann::json d = nlohmann::json::parse(enginetest::readFile(_dir + "/" + lang + "/d.json"));
         int system = 0, trueType = 0;
@@ -379,11 +378,12 @@ TEST_F(RunnerProgram, TheWindowSaysWhenEachStartupStepWasDone) {
     double clock = 0, window = 0, renderer = 0, launch = 0, first = 0;
     const size_t at = r.output.find("brisella: start-up: main at clock ");
     ASSERT_NE(at, std::string::npos) << r.output;
-    ASSERT_EQ(std::sscanf(r.output.c_str() + at,
-                          "brisella: start-up: main at clock %lf s; then window %lf ms, renderer %lf ms, launch %lf ms, "
-                          "first frame %lf ms",
-                          &clock, &window, &renderer, &launch, &first),
-              5)
+    ASSERT_EQ(
+        std::sscanf(r.output.c_str() + at,
+                    "brisella: start-up: main at clock %lf s; then window %lf ms, renderer %lf ms, launch %lf ms, "
+                    "first frame %lf ms",
+                    &clock, &window, &renderer, &launch, &first),
+        5)
         << r.output;
     EXPECT_GT(clock, 0);
     EXPECT_LE(window, renderer);
@@ -396,7 +396,8 @@ TEST_F(RunnerProgram, TheWindowWithoutASoundDeviceSaysSoOnceAndPlaysSilent) {
     Result r = window("--frames 90 --scene main --data " + _dir + "/data", "SDL_AUDIODRIVER=nosuchdriver");
     EXPECT_EQ(r.code, 0) << r.output;
     size_t lines = 0;
-    for (size_t p = r.output.find("no sound device"); p != std::string::npos; p = r.output.find("no sound device", p + 1))
+    for (size_t p = r.output.find("no sound device"); p != std::string::npos;
+         p = r.output.find("no sound device", p + 1))
         ++lines;
     EXPECT_EQ(lines, 1u) << r.output;
     EXPECT_NE(r.output.find("; the game plays silent"), std::string::npos) << r.output;

@@ -13,7 +13,7 @@ namespace {
 
 struct BadScript {
     const char* script;
-    const char* problem;  // the whole message must contain this
+    const char* problem; // the whole message must contain this
 };
 
 TEST(RunnerScript, EveryBadScriptIsRefusedWithItsStepAndFault) {
@@ -75,7 +75,8 @@ TEST(RunnerScript, TapsDragsAndKeysSpreadOverFrames) {
         {"at": 2, "key": "back"},
         {"at": 2, "key": "menu", "action": "release"},
         {"at": 3, "dump": "d.json"}
-    ])", error);
+    ])",
+                                 error);
     ASSERT_TRUE(s) << error;
     auto kinds = [&](uint64_t frame) {
         std::vector<K> out;
@@ -111,7 +112,8 @@ TEST(RunnerScript, EventsOfOneFrameComeInStepOrderWhateverTheOrderOfTheScript) {
         {"at": 1, "drag": [[0, 0], [600, 0]], "over": 1},
         {"at": 1.9, "drag": [[0, 10], [0, 20]], "over": 0.5, "id": 2},
         {"at": 1.5, "key": "back", "action": "press"}
-    ])", error);
+    ])",
+                                 error);
     ASSERT_TRUE(s) << error;
     auto at = [&](uint64_t frame) {
         std::vector<std::pair<K, int>> out;

@@ -12,18 +12,18 @@
 #include "EngineTest.h"
 #include "Runner.h"
 #include "RunnerScript.h"
+#include "app/TransitionRoundFade.h"
+#include "app/demoClass.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
-#include "engine/render/Image.h"
 #include "engine/base/Random.h"
-#include "engine/scene/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/Image.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
-#include "app/TransitionRoundFade.h"
-#include "app/demoClass.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "engine/text/Label.h"
 
@@ -141,13 +141,14 @@ TEST_F(RunnerTest, EveryInputStepReachesTheGame) {
         {"at": 1.6, "key": "a", "action": "press"},
         {"at": 1.7, "key": "a", "action": "release"},
         {"at": 2, "dump": "input.json"}
-    ])"), 0);
-    EXPECT_EQ(probeLines(dump("input.json")), (std::vector<std::string>{
-        "began 3 at 10,20", "moved 3 to 15,25", "ended 3 at 16,26",
-        "began 0 at 512,384", "ended 0 at 512,384",
-        "began 0 at 100,100", "moved 0 to 110,100", "moved 0 to 120,100", "moved 0 to 130,100",
-        "ended 0 at 130,100",
-        "key 6 pressed", "key 6 released", "key 100 pressed", "key 100 released"}));
+    ])"),
+              0);
+    EXPECT_EQ(
+        probeLines(dump("input.json")),
+        (std::vector<std::string>{"began 3 at 10,20", "moved 3 to 15,25", "ended 3 at 16,26", "began 0 at 512,384",
+                                  "ended 0 at 512,384", "began 0 at 100,100", "moved 0 to 110,100",
+                                  "moved 0 to 120,100", "moved 0 to 130,100", "ended 0 at 130,100", "key 6 pressed",
+                                  "key 6 released", "key 100 pressed", "key 100 released"}));
 }
 
 TEST_F(RunnerTest, TouchesLandOnTheSameDesignPointAtAnyWindowSize) {
@@ -157,8 +158,7 @@ TEST_F(RunnerTest, TouchesLandOnTheSameDesignPointAtAnyWindowSize) {
 }
 
 TEST_F(RunnerTest, DumpsTellTheTimeFrameSceneAndTree) {
-    ASSERT_EQ(run(R"([{"at": 0.5, "dump": "a.json"}, {"at": 1, "background": true}, {"at": 1, "dump": "b.json"}])"),
-              0);
+    ASSERT_EQ(run(R"([{"at": 0.5, "dump": "a.json"}, {"at": 1, "background": true}, {"at": 1, "dump": "b.json"}])"), 0);
     json a = dump("a.json");
     EXPECT_EQ(a["time"], 0.5);
     EXPECT_EQ(a["frame"], 30);
@@ -222,12 +222,12 @@ TEST_F(RunnerTest, LabelsAndSkeletonsShowWhatTheyHold) {
 }
 
 TEST_F(RunnerTest, DuringATransitionTheDumpNamesBothScenes) {
-    ASSERT_EQ(run(R"([{"at": 0.1, "key": "n"}, {"at": 0.6, "dump": "during.json"}, {"at": 1.5, "dump": "after.json"}])"),
-              0);
+    ASSERT_EQ(
+        run(R"([{"at": 0.1, "key": "n"}, {"at": 0.6, "dump": "during.json"}, {"at": 1.5, "dump": "after.json"}])"), 0);
     json during = dump("during.json");
     EXPECT_EQ(during["scene"], "PlayProbe");
-    EXPECT_EQ(during["transition"], json({{"type", "TransitionRoundFade"}, {"incoming", "PlayProbe"},
-                                          {"outgoing", "PlayProbe"}}));
+    EXPECT_EQ(during["transition"],
+              json({{"type", "TransitionRoundFade"}, {"incoming", "PlayProbe"}, {"outgoing", "PlayProbe"}}));
     EXPECT_EQ(during["input"], false);
     EXPECT_EQ(during["nodes"]["type"], "TransitionScene");
     EXPECT_EQ(during["nodes"]["class"], "TransitionRoundFade");
@@ -242,7 +242,8 @@ TEST_F(RunnerTest, NativesActOnTheGameAsFromJava) {
         {"at": 0.1, "native": "isAdColonyAdAvailable"},
         {"at": 0.2, "native": "ScaleMyView", "args": ["89"]},
         {"at": 0.2, "dump": "n.json"}
-    ])"), 0);
+    ])"),
+              0);
     json d = dump("n.json");
     EXPECT_EQ(d["settings"]["isAdColonyAdAvailable"], json({{"type", "bool"}, {"value", true}}));
     EXPECT_EQ(d["globals"]["ScalePixels"], 90.0);
@@ -273,7 +274,8 @@ TEST_F(RunnerTest, ADamagedSettingsFileFailsTheRunAndItsLineIsInTheDumps) {
     EXPECT_EQ(run(R"([{"at": 0.1, "dump": "d.json"}])"), 1);
     const json log = dump("d.json")["log"];
     size_t lines = 0;
-    for (const auto& l : log) lines += l.get<std::string>().find("dropped 1 bad entry (\"x\": malformed)") != std::string::npos;
+    for (const auto& l : log)
+        lines += l.get<std::string>().find("dropped 1 bad entry (\"x\": malformed)") != std::string::npos;
     EXPECT_EQ(lines, 1u) << log.dump(1);
 }
 
@@ -290,7 +292,8 @@ TEST_F(RunnerTest, ASharedPictureGoesToTheRunsFolderNeverTheUsersHome) {
         return PlayProbe::createScene();
     };
     const int code = run(R"([{"at": 0.1, "dump": "d.json"}])");
-    if (oldHome) setenv("HOME", keptHome.c_str(), 1); else unsetenv("HOME");
+    if (oldHome) setenv("HOME", keptHome.c_str(), 1);
+    else unsetenv("HOME");
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(fs::is_empty(home + "/Pictures"));
     size_t copies = 0;

@@ -12,4 +12,4 @@ namespace playtest {
 engine::Size serverWindowSize(SDL_Window* window);
 // The class of its WM_CLASS property, which desktops match to a desktop entry.
 std::string serverWindowClass(SDL_Window* window);
-}
+} // namespace playtest

@@ -10,19 +10,19 @@
 #include <vector>
 
 #include "EngineTest.h"
-#include "ServerWindowSize.h"
 #include "GameWindow.h"
+#include "ServerWindowSize.h"
 #include "app/GameApp.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/MixerAudioPlayer.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
-#include "engine/scene/EventDispatcher.h"
+#include "engine/host/SdlWindow.h"
 #include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
-#include "engine/host/SdlWindow.h"
-#include "engine/scene/Director.h"
 #include "engine/render/GLView.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
 #include "engine/storage/SettingsStore.h"
 #include "scenes/ParentGate.h"
@@ -142,8 +142,10 @@ TEST_F(WindowGame, EscapeAndBackspaceAreTheBackKey) {
     key(SDLK_BACKSPACE);
     frames(2);
     using P = std::pair<KeyCode, bool>;
-    EXPECT_EQ(_keys, (std::vector<P>{{KeyCode::KEY_BACK, true}, {KeyCode::KEY_BACK, false},
-                                     {KeyCode::KEY_BACK, true}, {KeyCode::KEY_BACK, false}}));
+    EXPECT_EQ(_keys, (std::vector<P>{{KeyCode::KEY_BACK, true},
+                                     {KeyCode::KEY_BACK, false},
+                                     {KeyCode::KEY_BACK, true},
+                                     {KeyCode::KEY_BACK, false}}));
     EXPECT_EQ(int(KeyCode::KEY_BACK), 6);
 }
 

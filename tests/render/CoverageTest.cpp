@@ -6,8 +6,8 @@
 #include "RenderTestSupport.h"
 
 #include "engine/nodes/LayerColor.h"
-#include "engine/render/Renderer.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -53,8 +53,11 @@ TEST(TextureCoverage, TheDrawnBoxAndTheOpaqueAndClearInteriors) {
          {39, 59, 161, 151},
          {41, 61, 159, 147}, // found on cells of 4 x 4: the cell of rows 148 to 151 is not all opaque
          {0, 0, 200, 59}},
-        {"half-transparent: drawn, not opaque", picture(200, 200, 0, 100, 200, 200, kHalfGreen), {0, 99, 200, 200},
-         {}, {0, 0, 200, 99}},
+        {"half-transparent: drawn, not opaque",
+         picture(200, 200, 0, 100, 200, 200, kHalfGreen),
+         {0, 99, 200, 200},
+         {},
+         {0, 0, 200, 99}},
         {"too small to split: only the drawn box", picture(64, 64, 8, 8, 56, 56, kRed), {7, 7, 57, 57}, {}, {}},
     };
     for (const Case& c : cases) {
@@ -102,11 +105,18 @@ TEST_F(CoverageDraw, APictureTexelForPixelDrawsItsPartsWithTheWholePicturesPixel
     struct Probe {
         int x, y;
         Pixel want;
-    } probes[] = {{5, 5, kBlue},          {5, 250, kBlue},         {128, 20, kBlue},   {128, 45, greenOverBlue},
-                  {10, 128, greenOverBlue}, {250, 128, greenOverBlue}, {48, 48, kRed},     {128, 128, kRed},
-                  {207, 207, kRed},       {128, 210, greenOverBlue}, {128, 230, kBlue}};
-    for (const Probe& p : probes)
-        EXPECT_TRUE(near(at(*frame, p.x, p.y), p.want, 1)) << p.x << "," << p.y;
+    } probes[] = {{5, 5, kBlue},
+                  {5, 250, kBlue},
+                  {128, 20, kBlue},
+                  {128, 45, greenOverBlue},
+                  {10, 128, greenOverBlue},
+                  {250, 128, greenOverBlue},
+                  {48, 48, kRed},
+                  {128, 128, kRed},
+                  {207, 207, kRed},
+                  {128, 210, greenOverBlue},
+                  {128, 230, kBlue}};
+    for (const Probe& p : probes) EXPECT_TRUE(near(at(*frame, p.x, p.y), p.want, 1)) << p.x << "," << p.y;
 
     // The same picture half a pixel off: drawn whole, one quad.
     Sprite* off = Sprite::create("parts.png");

@@ -10,8 +10,8 @@
 #include "RenderTestSupport.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/RenderTexture.h"
-#include "engine/render/Renderer.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -47,11 +47,18 @@ TEST_F(Shortcuts, AnOpaquePictureCoversWhatIsBelowExactlyAsBlendingWould) {
     };
     const Case cases[] = {
         {"opaque: the picture itself", {200, 100, 50, 255}, 255, BlendFunc::ALPHA_PREMULTIPLIED, {200, 100, 50, 255}},
-        {"opaque, straight-alpha pair", {200, 100, 50, 255}, 255, BlendFunc::ALPHA_NON_PREMULTIPLIED, {200, 100, 50, 255}},
+        {"opaque, straight-alpha pair",
+         {200, 100, 50, 255},
+         255,
+         BlendFunc::ALPHA_NON_PREMULTIPLIED,
+         {200, 100, 50, 255}},
         {"opaque picture faded: blended", {255, 0, 0, 255}, 128, BlendFunc::ALPHA_PREMULTIPLIED, {128, 0, 127, 255}},
         {"opaque picture, additive: added", {255, 0, 0, 255}, 255, BlendFunc::ADDITIVE, {255, 0, 255, 255}},
         {"opaque picture, erasing pair: erased", {255, 0, 0, 255}, 255, BlendFunc{0, 0x0303}, {0, 0, 0, 0}},
-        {"picture with a translucent pixel: blended", {255, 0, 0, 128}, 255, BlendFunc::ALPHA_PREMULTIPLIED,
+        {"picture with a translucent pixel: blended",
+         {255, 0, 0, 128},
+         255,
+         BlendFunc::ALPHA_PREMULTIPLIED,
          {128, 0, 127, 255}},
     };
     int i = 0;
@@ -120,9 +127,7 @@ TEST_F(Shortcuts, OnlyWhatLiesWhollyOffTheTargetIsLeftOut) {
         auto img = drawFrame();
         ASSERT_TRUE(img);
         EXPECT_EQ(frameStats().commands, c.drawn ? 1u : 0u);
-        if (c.drawn) {
-            EXPECT_TRUE(near(at(*img, int(c.probe.x), int(c.probe.y)), kGreen, 0));
-        }
+        if (c.drawn) { EXPECT_TRUE(near(at(*img, int(c.probe.x), int(c.probe.y)), kGreen, 0)); }
     }
 }
 

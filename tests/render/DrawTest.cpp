@@ -5,11 +5,11 @@
 #include "engine/base/FileUtils.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/RenderTexture.h"
-#include "engine/render/Renderer.h"
 #include "engine/nodes/ScreenCapture.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/scene/Director.h"
 #include "engine/render/GLView.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
 using namespace engine;
@@ -24,6 +24,7 @@ constexpr Pixel kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 2
 class Draw : public rendertest::GLTest {
 protected:
     using GLTest::at;
+
 protected:
     Scene* runScene() {
         Scene* s = Scene::create();
@@ -274,7 +275,6 @@ TEST_F(Draw, ConsecutiveQuadsOfOneTextureAreOneDrawCall) {
     EXPECT_EQ(st.commands, 16u);
     EXPECT_EQ(st.drawCalls, 3u);
 }
-
 
 class NoGL : public enginetest::EngineTest {};
 

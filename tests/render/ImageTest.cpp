@@ -90,8 +90,8 @@ TEST_F(ImageFiles, BadFilesGiveNullAndOneLogLineNamingTheFile) {
     writeBytes("empty.png", {});
     writeBytes("header_only.png", std::vector<uint8_t>(good.begin(), good.begin() + 20));
 
-    for (const char* name : {"missing.png", "truncated.png", "huge.png", "claims8000.png", "garbage.png",
-                             "empty.png", "header_only.png"}) {
+    for (const char* name : {"missing.png", "truncated.png", "huge.png", "claims8000.png", "garbage.png", "empty.png",
+                             "header_only.png"}) {
         SCOPED_TRACE(name);
         expectProblem(std::string("Image: cannot load \"") + name + "\"");
         logs().clear();
@@ -169,10 +169,10 @@ TEST_F(ImageFiles, APictureThePackListsButCannotGiveStandsInAtItsListedSize) {
         Size size;
     };
     const Case cases[] = {
-        {"gone.png", true, Size(40, 24)},   // missing
-        {"cut.png", true, Size(8, 6)},      // cut short
-        {"unlisted.png", false, Size()},    // not the pack's: nothing to go by
-        {"huge.png", false, Size()},        // a listed size no picture may have
+        {"gone.png", true, Size(40, 24)}, // missing
+        {"cut.png", true, Size(8, 6)},    // cut short
+        {"unlisted.png", false, Size()},  // not the pack's: nothing to go by
+        {"huge.png", false, Size()},      // a listed size no picture may have
         {"odd.png", false, Size()},
     };
     for (const Case& c : cases) {

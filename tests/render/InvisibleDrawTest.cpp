@@ -10,8 +10,8 @@
 
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/RenderTexture.h"
-#include "engine/render/Renderer.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
@@ -94,8 +94,8 @@ TEST_F(InvisibleDraw, AColourLayerThatChangesNoPixelIsNotQueuedAndOneThatDoesIs)
     const Case cases[] = {
         {"fully transparent: skipped", Color4B(255, 0, 0, 0), BlendFunc::ALPHA_PREMULTIPLIED, Size(64, 64), false,
          kBlue},
-        {"fully transparent, no blending: drawn, writes clear", Color4B(255, 0, 0, 0), BlendFunc::DISABLE,
-         Size(64, 64), true, kClear},
+        {"fully transparent, no blending: drawn, writes clear", Color4B(255, 0, 0, 0), BlendFunc::DISABLE, Size(64, 64),
+         true, kClear},
         {"no size: skipped", Color4B(255, 0, 0, 255), BlendFunc::ALPHA_PREMULTIPLIED, Size(0, 64), false, kBlue},
         {"half transparent: drawn", Color4B(255, 0, 0, 128), BlendFunc::ALPHA_PREMULTIPLIED, Size(64, 64), true,
          Pixel{128, 0, 127, 255}},
@@ -131,8 +131,8 @@ TEST_F(ContentBounds, ARenderTextureDrawsOnlyWhatMayHoldSomethingAndTheFrameIsTh
         const char* what;
         std::function<void(RenderTexture*)> fill;
         BlendFunc shownWith;
-        Rect bounds;      // what the texture may hold afterwards
-        size_t vertices;  // queued for showing it
+        Rect bounds;           // what the texture may hold afterwards
+        size_t vertices;       // queued for showing it
         Pixel inside, outside; // at (40, 40) and (100, 100), over blue
     };
     auto stamp = [r](RenderTexture* rt, const char* picture, Vec2 at, BlendFunc blend) {

@@ -175,17 +175,13 @@ TEST_F(LabelLanguages, EveryLanguageOfTheTableHasAllItsGlyphsFromThePack) {
     const std::string pack = enginetest::assetsDir();
     for (size_t i = 0; i < texts.size(); ++i) {
         SCOPED_TRACE(kLanguages[i].name);
-        if (kLanguages[i].index != 13) {
-            EXPECT_NE(texts[i], "You did a wonderful job!!") << "a translation";
-        }
+        if (kLanguages[i].index != 13) { EXPECT_NE(texts[i], "You did a wonderful job!!") << "a translation"; }
         Label* l = Label::createWithSystemFont(texts[i], "Arial", 120);
         ASSERT_TRUE(l);
         EXPECT_EQ(l->getMissingGlyphCount(), 0) << texts[i];
         // A glyph the system font lacks comes from a face the pack carries.
         for (const std::string& font : l->getGlyphFonts(0))
-            if (font != l->getFontPath()) {
-                EXPECT_EQ(font.rfind(pack, 0), 0u) << font;
-            }
+            if (font != l->getFontPath()) { EXPECT_EQ(font.rfind(pack, 0), 0u) << font; }
     }
     // Without the fallback chain a Chinese text would show boxes: the chain does the work.
     Label* zh = Label::createWithSystemFont(texts[0], "Arial", 40);
@@ -216,9 +212,9 @@ TEST_F(LabelLanguages, RightToLeftRunsAreLaidOutRightToLeft) {
         std::vector<int> onScreen;
     };
     const Case cases[] = {
-        {"ab \u0628\u062a\u062b", {0, 1, 2, 5, 4, 3}},    // Arabic inside a left-to-right line
-        {"\u0628\u062a\u062b ab", {4, 5, 3, 2, 1, 0}},    // English inside a right-to-left line
-        {"\u0628\u062a\u062b!!", {4, 3, 2, 1, 0}},         // the marks end the sentence, on its left
+        {"ab \u0628\u062a\u062b", {0, 1, 2, 5, 4, 3}}, // Arabic inside a left-to-right line
+        {"\u0628\u062a\u062b ab", {4, 5, 3, 2, 1, 0}}, // English inside a right-to-left line
+        {"\u0628\u062a\u062b!!", {4, 3, 2, 1, 0}},     // the marks end the sentence, on its left
     };
     for (const Case& c : cases) {
         Label* l = Label::createWithSystemFont(c.text, "Arial", 30);
@@ -276,7 +272,8 @@ TEST_F(LabelLanguagePixels, EveryLanguageDrawsItsText) {
     Scene* scene = Scene::create();
     Director::getInstance()->runWithScene(scene);
     // Beside the pack in the build tree, for a person to look at.
-    std::filesystem::path out = std::filesystem::weakly_canonical(enginetest::assetsDir()).parent_path() / "test-output";
+    std::filesystem::path out =
+        std::filesystem::weakly_canonical(enginetest::assetsDir()).parent_path() / "test-output";
     std::filesystem::create_directories(out);
     for (size_t i = 0; i < texts.size(); ++i) {
         SCOPED_TRACE(kLanguages[i].name);

@@ -7,16 +7,16 @@
 #include <memory>
 
 #include "RenderTestSupport.h"
-#include "engine/render/GLContext.h"
-#include "engine/render/Image.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/RenderTexture.h"
-#include "engine/render/Renderer.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/GLContext.h"
+#include "engine/render/GLView.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
-#include "engine/render/GLView.h"
 #include "engine/scene/Scene.h"
 #include "engine/text/Label.h"
 

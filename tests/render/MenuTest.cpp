@@ -3,11 +3,11 @@
 
 #include "RenderTestSupport.h"
 #include "engine/base/FileUtils.h"
-#include "engine/scene/EventDispatcher.h"
 #include "engine/input/EventListener.h"
+#include "engine/nodes/Menu.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
-#include "engine/nodes/Menu.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
 
 using namespace engine;

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "engine/base/FileUtils.h"
-#include "engine/render/Renderer.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 
 namespace rendertest {
@@ -42,8 +42,8 @@ std::unique_ptr<engine::Image> GLTest::drawFrame() {
     if (d(a.r, e.r) <= tol && d(a.g, e.g) <= tol && d(a.b, e.b) <= tol && d(a.a, e.a) <= tol)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "pixel (" << int(a.r) << "," << int(a.g) << "," << int(a.b) << ","
-                                         << int(a.a) << ") expected (" << int(e.r) << "," << int(e.g) << ","
-                                         << int(e.b) << "," << int(e.a) << ")";
+                                         << int(a.a) << ") expected (" << int(e.r) << "," << int(e.g) << "," << int(e.b)
+                                         << "," << int(e.a) << ")";
 }
 
 } // namespace rendertest

@@ -37,7 +37,7 @@ protected:
 
 } // namespace rendertest
 
-#define GL_TEST_START(...)                                                                                  \
-    do {                                                                                                    \
-        if (!startGL(__VA_ARGS__)) GTEST_SKIP() << "no EGL surfaceless GL ES 2 context on this machine";    \
+#define GL_TEST_START(...)                                                                                             \
+    do {                                                                                                               \
+        if (!startGL(__VA_ARGS__)) GTEST_SKIP() << "no EGL surfaceless GL ES 2 context on this machine";               \
     } while (0)

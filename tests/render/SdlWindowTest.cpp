@@ -7,14 +7,14 @@
 
 #include "RenderTestSupport.h"
 #include "engine/base/FileUtils.h"
-#include "engine/scene/EventDispatcher.h"
+#include "engine/host/SdlWindow.h"
 #include "engine/input/EventListener.h"
 #include "engine/input/Touch.h"
-#include "engine/host/SdlWindow.h"
-#include "engine/render/Renderer.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/scene/Director.h"
 #include "engine/render/GLView.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
 
 using namespace engine;

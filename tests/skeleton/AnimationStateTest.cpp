@@ -43,7 +43,7 @@ struct QueueCase {
     bool firstLoops;
     int framesBeforeAdd;
     float delay;
-    float startsAt;  // seconds after the first entry was set
+    float startsAt; // seconds after the first entry was set
 };
 void PrintTo(const QueueCase& c, std::ostream* os) { *os << c.what; }
 
@@ -66,17 +66,16 @@ TEST_P(QueueTest, QueuedEntryStartsOnTime) {
     EXPECT_NEAR(hero->getCurrent(0)->getTime(), kFrame, kTol);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tracks, QueueTest,
-    ::testing::Values(QueueCase{"AfterOnce", "Tap", false, 0, 0.f, 0.5f},
-                      QueueCase{"AfterOnceWithDelay", "Tap", false, 10, 0.5f, 1.0f},
-                      QueueCase{"AfterLoop", "Idle", true, 0, 0.f, 2.0f},
-                      QueueCase{"AfterLoopMidway", "Idle", true, 60, 0.f, 2.0f},
-                      // 2 s + 0.5 s falls inside the second loop: it is played to its end.
-                      QueueCase{"AfterLoopWithDelay", "Idle", true, 0, 0.5f, 4.0f},
-                      // Queued during the third loop: waits for that loop's end.
-                      QueueCase{"AfterLoopLongPlaying", "Idle", true, 330, 0.f, 6.0f}),
-    [](const ::testing::TestParamInfo<QueueCase>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Tracks, QueueTest,
+                         ::testing::Values(QueueCase{"AfterOnce", "Tap", false, 0, 0.f, 0.5f},
+                                           QueueCase{"AfterOnceWithDelay", "Tap", false, 10, 0.5f, 1.0f},
+                                           QueueCase{"AfterLoop", "Idle", true, 0, 0.f, 2.0f},
+                                           QueueCase{"AfterLoopMidway", "Idle", true, 60, 0.f, 2.0f},
+                                           // 2 s + 0.5 s falls inside the second loop: it is played to its end.
+                                           QueueCase{"AfterLoopWithDelay", "Idle", true, 0, 0.5f, 4.0f},
+                                           // Queued during the third loop: waits for that loop's end.
+                                           QueueCase{"AfterLoopLongPlaying", "Idle", true, 330, 0.f, 6.0f}),
+                         [](const ::testing::TestParamInfo<QueueCase>& info) { return std::string(info.param.what); });
 
 TEST_F(AnimationStateTest, DuringADelayTheLastFrameIsHeld) {
     hero->setAnimation(0, "Tap", false);
@@ -132,8 +131,8 @@ TEST_F(AnimationStateTest, UnknownNamesAreLoggedAndChangeNothing) {
     EXPECT_EQ(hero->setAnimation(0, "idle", false), nullptr);
     EXPECT_EQ(hero->addAnimation(0, "Jump", false), nullptr);
     EXPECT_EQ(current(), "Idle");
-    EXPECT_EQ(logs().problems(), (std::vector<std::string>{"E/engine: Animation not found: idle",
-                                                           "E/engine: Animation not found: Jump"}));
+    EXPECT_EQ(logs().problems(),
+              (std::vector<std::string>{"E/engine: Animation not found: idle", "E/engine: Animation not found: Jump"}));
 }
 
 TEST_F(AnimationStateTest, ClearingTracks) {
@@ -172,7 +171,7 @@ TEST_F(AnimationStateTest, HigherTrackReplacesWhatItKeys) {
 struct HeadPose {
     int frames;
     float r, g, b, a;
-    const char* attachment;  // "" for none
+    const char* attachment; // "" for none
 };
 void PrintTo(const HeadPose& p, std::ostream* os) { *os << p.frames << " frames"; }
 
@@ -190,11 +189,9 @@ TEST_P(TapPoseTest, ColourAndAttachmentKeys) {
 INSTANTIATE_TEST_SUITE_P(Tap, TapPoseTest,
                          ::testing::Values(
                              // Stepped: white holds until the 0.2 s key.
-                             HeadPose{6, 1, 1, 1, 1, "head"},
-                             HeadPose{11, 1, 1, 1, 1, "head"},
+                             HeadPose{6, 1, 1, 1, 1, "head"}, HeadPose{11, 1, 1, 1, 1, "head"},
                              // Linear from red to clear blue between 0.2 s and 0.4 s.
-                             HeadPose{18, 0.5f, 0, 0.5f, 0.5f, "head2"},
-                             HeadPose{27, 0, 0, 1, 0, ""}));
+                             HeadPose{18, 0.5f, 0, 0.5f, 0.5f, "head2"}, HeadPose{27, 0, 0, 1, 0, ""}));
 
 TEST_F(AnimationStateTest, WorldTransformsThroughTheParentChain) {
     // Setup: hip at (10, 20) turned 90° with scale (2, 1); arm 5 along the hip's x axis,

@@ -7,8 +7,8 @@
 
 #include "EngineTest.h"
 #include "SkeletonFixture.h"
-#include "engine/render/Image.h"
 #include "engine/nodes/RenderTexture.h"
+#include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 
 using namespace engine;
@@ -22,8 +22,8 @@ using Pixel = Image::Pixel;
     if (d(a.r, e.r) <= tol && d(a.g, e.g) <= tol && d(a.b, e.b) <= tol && d(a.a, e.a) <= tol)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "pixel (" << int(a.r) << "," << int(a.g) << "," << int(a.b) << ","
-                                         << int(a.a) << ") expected (" << int(e.r) << "," << int(e.g) << ","
-                                         << int(e.b) << "," << int(e.a) << ")";
+                                         << int(a.a) << ") expected (" << int(e.r) << "," << int(e.g) << "," << int(e.b)
+                                         << "," << int(e.a) << ")";
 }
 
 // The page: body red, hat yellow, and the head stored turned clockwise (its picture's

@@ -36,11 +36,11 @@ TEST_F(SkeletonNodeTest, InitialiserDecidesWhereTheDataComesFrom) {
     std::unique_ptr<SkeletonData> shared = loadSkeletonData("hero.json", "hero.atlas", 1.f);
     ASSERT_TRUE(shared);
     std::vector<std::tuple<std::string, std::string, float>> calls;
-    SkeletonNode::setFileInitializer([&](SkeletonNode& node, const std::string& json, const std::string& atlas,
-                                         float scale) {
-        calls.emplace_back(json, atlas, scale);
-        return node.initWithData(shared.get(), false);
-    });
+    SkeletonNode::setFileInitializer(
+        [&](SkeletonNode& node, const std::string& json, const std::string& atlas, float scale) {
+            calls.emplace_back(json, atlas, scale);
+            return node.initWithData(shared.get(), false);
+        });
     // The files named need not exist: the initialiser decides.
     SkeletonNode* a = SkeletonNode::createWithFile("Girl_1.json", "Girl_1.atlas", 0.5f);
     SkeletonNode* b = SkeletonNode::createWithFile("Girl_1.json", "Girl_1.atlas", 1.f);
@@ -101,7 +101,7 @@ TEST_F(SkeletonNodeTest, OwnedDataGoesWithTheNode) {
     n->setAnimation(0, "Idle", true);
     step(5);
     n->removeFromParent();
-    step(2);  // freed here; the sanitizer build checks that nothing leaks
+    step(2); // freed here; the sanitizer build checks that nothing leaks
     EXPECT_EQ(SkeletonNode::createWithData(nullptr), nullptr);
 }
 

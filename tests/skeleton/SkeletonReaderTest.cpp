@@ -114,7 +114,7 @@ struct BadFile {
     const char* what;
     std::string json;
     std::string atlas;
-    std::string line;  // the single assertion line expected
+    std::string line; // the single assertion line expected
 };
 void PrintTo(const BadFile& c, std::ostream* os) { *os << c.what; }
 
@@ -137,8 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"AtlasEmpty", kJson, "", kAtlasError},
         BadFile{"AtlasRegionWithoutPosition", kJson, "hero.png\nsize: 16,16\nbody\n  size: 8, 8\n", kAtlasError},
         BadFile{"AtlasBadNumber", kJson, "hero.png\nbody\n  xy: 0, zero\n  size: 8, 8\n", kAtlasError},
-        BadFile{"AtlasRegionOutsidePage", kJson, "hero.png\nsize: 4,4\nbody\n  xy: 2, 2\n  size: 8, 8\n",
-                kAtlasError},
+        BadFile{"AtlasRegionOutsidePage", kJson, "hero.png\nsize: 4,4\nbody\n  xy: 2, 2\n  size: 8, 8\n", kAtlasError},
         BadFile{"AtlasStartsWithProperty", kJson, "size: 4,4\n", kAtlasError},
         BadFile{"NotJson", "{ \"bones\": [ ", kAtlas, "A/assert: hero.json: not valid JSON"},
         BadFile{"NaN", heroWith("\"x\": 10", "\"x\": NaN"), kAtlas, "A/assert: hero.json: not valid JSON"},
@@ -164,14 +163,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"UnknownAttachmentKey", heroWith("\"name\": \"head2\"", "\"name\": \"head3\""), kAtlas,
                 "A/assert: hero.json: animation 'Tap' slot 'head' attachment key 1: attachment not found in skin: "
                 "head3"},
-        BadFile{"UnknownTimeline", heroWith("\"rotate\": [ { \"time\": 0, \"angle\": 45 }",
-                                            "\"turn\": [ { \"time\": 0, \"angle\": 45 }"),
+        BadFile{"UnknownTimeline",
+                heroWith("\"rotate\": [ { \"time\": 0, \"angle\": 45 }", "\"turn\": [ { \"time\": 0, \"angle\": 45 }"),
                 kAtlas, "A/assert: hero.json: animation 'Spin' bone 'hip': unknown timeline 'turn'"},
         BadFile{"AnimatedUnknownBone", heroWith("\"Walk\": { \"bones\": { \"hip\"", "\"Walk\": { \"bones\": { \"leg\""),
                 kAtlas, "A/assert: hero.json: animation 'Walk': bone not found: leg"},
-        BadFile{"KeysNotAList", heroWith("\"translate\": [ { \"time\": 0 }, { \"time\": 1, \"x\": 30 } ]",
-                                         "\"translate\": 3"),
-                kAtlas, "A/assert: hero.json: animation 'Walk' bone 'hip' translate must be an array"}),
+        BadFile{"KeysNotAList",
+                heroWith("\"translate\": [ { \"time\": 0 }, { \"time\": 1, \"x\": 30 } ]", "\"translate\": 3"), kAtlas,
+                "A/assert: hero.json: animation 'Walk' bone 'hip' translate must be an array"}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.what); });
 
 TEST_F(SkeletonReaderTest, MissingFilesHaveTheirOwnLines) {
@@ -180,9 +179,8 @@ TEST_F(SkeletonReaderTest, MissingFilesHaveTheirOwnLines) {
     skeletontest::writeHero(tempDir());
     EXPECT_EQ(loadSkeletonData("hero.json", "nobody.atlas", 1.f), nullptr);
     EXPECT_EQ(loadSkeletonData("nobody.json", "hero.atlas", 1.f), nullptr);
-    EXPECT_EQ(logs().problems(),
-              (std::vector<std::string>{"A/assert: Error reading atlas file.",
-                                        "A/assert: Error reading skeleton data file."}));
+    EXPECT_EQ(logs().problems(), (std::vector<std::string>{"A/assert: Error reading atlas file.",
+                                                           "A/assert: Error reading skeleton data file."}));
 }
 
 TEST_F(SkeletonReaderTest, ReaderRejectsABadScaleAndWorksWithoutFiles) {

@@ -109,8 +109,8 @@ void EngineTest::checkProblems() {
     // A test that stopped early or was skipped may not have reached what it expected.
     if (!HasFatalFailure() && !IsSkipped())
         for (size_t i = 0; i < _expectedProblems.size(); ++i)
-            if (!seen[i]) ADD_FAILURE() << "expected a problem line containing \"" << _expectedProblems[i]
-                                        << "\", none came";
+            if (!seen[i])
+                ADD_FAILURE() << "expected a problem line containing \"" << _expectedProblems[i] << "\", none came";
     _allLines.reset();
 }
 

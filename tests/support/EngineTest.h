@@ -1,8 +1,7 @@
 // A fresh engine for each test (an engine owner of its own): a temporary writable
-// directory, no search paths but the ones a test adds, an empty settings store, the system random source, a captured log
-// and a headless host with a 1024 x 768 view. Time moves only by stepping frames.
-// A test fails on any warning, error or assertion line it did not declare with
-// expectProblem(), and on any declared problem that never came.
+// directory, no search paths but the ones a test adds, an empty settings store, the system random source, a captured
+// log and a headless host with a 1024 x 768 view. Time moves only by stepping frames. A test fails on any warning,
+// error or assertion line it did not declare with expectProblem(), and on any declared problem that never came.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -205,7 +205,8 @@ TEST_F(ActionTest, ANodeThatRemovesItselfMidSequenceIsSafe) {
     Node* child = Node::create();
     node->addChild(child);
     int after = 0;
-    child->runAction(Sequence::create(DelayTime::create(0.1), RemoveSelf::create(), CallFunc::create([&] { ++after; })));
+    child->runAction(
+        Sequence::create(DelayTime::create(0.1), RemoveSelf::create(), CallFunc::create([&] { ++after; })));
     step(10);
     step(2);
     EXPECT_EQ(node->getChildrenCount(), 0u);

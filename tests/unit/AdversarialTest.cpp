@@ -9,12 +9,12 @@
 
 #include "EngineTest.h"
 #include "HalfwaySwap.h"
+#include "engine/input/Touch.h"
+#include "engine/nodes/Menu.h"
 #include "engine/scene/Action.h"
 #include "engine/scene/ActionManager.h"
-#include "engine/scene/EventDispatcher.h"
-#include "engine/input/Touch.h"
 #include "engine/scene/Director.h"
-#include "engine/nodes/Menu.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
 #include "engine/scene/Transition.h"
@@ -161,8 +161,8 @@ TEST_F(AdversarialTest, ANodeRemovedByItsOwnActionStopsCleanly) {
     // Without cleanup the sequence goes on, paused, until the node is back.
     RefPtr<Node> n(addBox(scene));
     int after = 0;
-    n->runAction(Sequence::create(DelayTime::create(0.1), RemoveSelf::create(false), DelayTime::create(0.1),
-                                  counter(&after)));
+    n->runAction(
+        Sequence::create(DelayTime::create(0.1), RemoveSelf::create(false), DelayTime::create(0.1), counter(&after)));
     step(30);
     EXPECT_EQ(after, 0);
     scene->addChild(n.get());
@@ -539,7 +539,7 @@ TEST_F(AdversarialTest, AKeyAskedForAgainFromAnotherNodesCallbackKeepsItsTime) {
     Node* b = addBox(scene);
     uint64_t firedAt = 0;
     auto run = [&firedAt](float) { firedAt = Director::getInstance()->getTotalFrames(); };
-    a->scheduleOnce(run, 1.f, "Idleanimation");                                 // due on frame 60
+    a->scheduleOnce(run, 1.f, "Idleanimation"); // due on frame 60
     b->scheduleOnce([a, run](float) { a->scheduleOnce(run, 0.1f, "Idleanimation"); }, 0.5f, "poke");
     step(59);
     EXPECT_EQ(firedAt, 0u);
@@ -594,8 +594,8 @@ TEST_F(AdversarialTest, StopAllActionsFromInsideACallFunc) {
          }},
         {"repeat-forever",
          [stopper](Node* n, int* after) {
-             return RepeatForever::create(Sequence::create(ScaleTo::create(0.1, 2.f), stopper(n),
-                                                           CallFunc::create([after] { ++*after; })));
+             return RepeatForever::create(
+                 Sequence::create(ScaleTo::create(0.1, 2.f), stopper(n), CallFunc::create([after] { ++*after; })));
          }},
         {"spawn",
          [stopper](Node* n, int* after) {

@@ -7,8 +7,8 @@
 #include "EngineTest.h"
 #include "HalfwaySwap.h"
 #include "engine/scene/Action.h"
-#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transition.h"
 

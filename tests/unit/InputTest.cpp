@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "EngineTest.h"
-#include "engine/scene/EventDispatcher.h"
 #include "engine/input/Touch.h"
 #include "engine/platform/Device.h"
-#include "engine/scene/Director.h"
 #include "engine/render/GLView.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/EventDispatcher.h"
 #include "engine/scene/Scene.h"
 
 using namespace engine;
@@ -134,9 +134,8 @@ TEST_F(InputTest, ListenersOfNodesOutsideTheRunningSceneAreNotAsked) {
 }
 
 TEST_F(InputTest, AccelerationArrivesOnlyWithTheAccelerometerOn) {
-    auto* l = EventListenerAcceleration::create([this](Acceleration* a, Event*) {
-        journal.push_back("acc " + std::to_string(int(a->x)));
-    });
+    auto* l = EventListenerAcceleration::create(
+        [this](Acceleration* a, Event*) { journal.push_back("acc " + std::to_string(int(a->x))); });
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, scene);
     host().accelerate(1, 0, 0);
     step();

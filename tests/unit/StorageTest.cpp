@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <limits>
-#include <csignal>
 #include <set>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 
@@ -227,7 +227,8 @@ TEST_F(StorageTest, LeftoversOfInterruptedFlushesAreRemovedAtStartButNotAWriteIn
     s.reload();
     EXPECT_EQ(s.getIntegerForKey("a"), 1);
     EXPECT_TRUE(logs().problems().empty());
-    EXPECT_EQ(filesIn(dir), (std::set<std::string>{"other.txt.tmp-Ab12Cd", "settings.json", "settings.json.tmp-Live00"}));
+    EXPECT_EQ(filesIn(dir),
+              (std::set<std::string>{"other.txt.tmp-Ab12Cd", "settings.json", "settings.json.tmp-Live00"}));
     ::close(live);
     s.reload();
     EXPECT_EQ(filesIn(dir), (std::set<std::string>{"other.txt.tmp-Ab12Cd", "settings.json"}));
@@ -296,15 +297,15 @@ TEST_F(StorageTest, AWriteThatCannotBeMadeSaysWhyAndLeavesNothingBehind) {
     const std::string dir = files.getWritablePath();
     struct Case {
         const char* what;
-        std::string writable;           // the writable folder for the case
-        std::function<void()> arrange;  // what stands in the way
+        std::string writable;          // the writable folder for the case
+        std::function<void()> arrange; // what stands in the way
         const char* line;
     };
     const Case cases[] = {
-        {"a file where the folder should be", tempDir() + "blocked/sub/", [&] { writeFile(tempDir() + "blocked", "x"); },
-         "its folder cannot be made (Not a directory)"},
-        {"a folder where the file should be", dir, [&] { std::filesystem::create_directories(dir + "settings.json/x"); },
-         "cannot replace \"" },
+        {"a file where the folder should be", tempDir() + "blocked/sub/",
+         [&] { writeFile(tempDir() + "blocked", "x"); }, "its folder cannot be made (Not a directory)"},
+        {"a folder where the file should be", dir,
+         [&] { std::filesystem::create_directories(dir + "settings.json/x"); }, "cannot replace \""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -343,7 +344,8 @@ TEST_F(StorageTest, TwoWritersAtOnceNeverBreakTheFile) {
 
 TEST_F(StorageTest, ADamagedFileIsKeptAsideAsItWasAndItsGoodEntriesAreKept) {
     expectProblem("kept aside as \"settings.json.corrupt-");
-    const std::string good = R"("SpineIndex": {"type": "int", "value": 3}, "1000": {"type": "string", "value": "Girl_1.atlas"})";
+    const std::string good =
+        R"("SpineIndex": {"type": "int", "value": 3}, "1000": {"type": "string", "value": "Girl_1.atlas"})";
     // Well-formed, but larger than a settings file may be.
     const std::string huge = "{" + good + R"(, "big": {"type": "string", "value": ")" +
                              std::string(SettingsStore::kMaxFileSize, 'z') + "\"}}";
@@ -425,9 +427,7 @@ TEST_F(StorageTest, EveryDamagedStartKeepsItsOwnCopyAndTheNewestFewStay) {
     for (size_t i = 0; i < names.size(); ++i) {
         SCOPED_TRACE(names[i]);
         EXPECT_EQ(std::filesystem::exists(dir + names[i]), i >= 3);
-        if (i >= 3) {
-            EXPECT_EQ(readFile(dir + names[i]), "damaged " + std::to_string(i));
-        }
+        if (i >= 3) { EXPECT_EQ(readFile(dir + names[i]), "damaged " + std::to_string(i)); }
     }
     EXPECT_EQ(readFile(dir + "settings.json.corrupt"), "from before");
     EXPECT_TRUE(std::filesystem::exists(dir + "settings.json.corrupt-20261224-000000/inside"));
@@ -454,9 +454,10 @@ TEST_F(StorageTest, ADamagedFileThatCannotBeKeptAsideIsNeverWrittenOver) {
     writeFile(dir + "settings.json", damaged);
     s.reload();
     ASSERT_EQ(logs().problems().size(), 1u);
-    EXPECT_NE(logs().problems()[0].find("it cannot be kept aside (every name for a copy of this second is taken), so it "
-                                        "stays in place and no setting is written until the next start"),
-              std::string::npos)
+    EXPECT_NE(
+        logs().problems()[0].find("it cannot be kept aside (every name for a copy of this second is taken), so it "
+                                  "stays in place and no setting is written until the next start"),
+        std::string::npos)
         << logs().problems()[0];
     // What could be read is there for this run; nothing replaces the file.
     EXPECT_EQ(s.getIntegerForKey("SpineIndex"), 4);

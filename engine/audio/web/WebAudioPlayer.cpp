@@ -13,6 +13,8 @@ WebAudioPlayer* g_player = nullptr;
 // The page's side: one audio context, a gain for the music and one for the effects, both
 // through a limiter, so that many sounds at once never reach full scale.
 // Module.brisellaAudio.decoded and .failed list the files by name, for the page's tests.
+// The JavaScript inside EM_JS is not C++: the formatter leaves it as written.
+// clang-format off
 EM_JS(void, web_audio_init, (), {
     var A = Module.brisellaAudio;
     if (!A) {
@@ -187,6 +189,7 @@ EM_JS(void, web_audio_volume, (int music, float volume), {
     var A = Module.brisellaAudio;
     (music ? A.musicGain : A.effectsGain).gain.value = volume;
 });
+// clang-format on
 
 extern "C" EMSCRIPTEN_KEEPALIVE void brisella_web_audio_failed(const char* file, const char* reason) {
     if (g_player) g_player->reportUndecodable(file, reason);

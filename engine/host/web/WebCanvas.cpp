@@ -8,8 +8,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
-#include "engine/scene/Director.h"
 #include "engine/render/GLView.h"
+#include "engine/scene/Director.h"
 
 namespace engine {
 
@@ -37,15 +37,20 @@ Vec2 toCanvasPixels(const std::string& selector, long x, long y) {
 // Whether the event being handled is known not to be cancelable (a touchcancel, or a
 // touchmove the browser already scrolls with): a handler that returns true asks for
 // preventDefault, which such an event refuses with an error line in the console.
+// The JavaScript inside EM_JS is not C++: the formatter leaves it as written.
+// clang-format off
 EM_JS(int, web_event_not_cancelable, (), {
     var e = typeof window !== 'undefined' ? window.event : undefined;
     return e && e.cancelable === false ? 1 : 0;
 });
+// clang-format on
 
 } // namespace
 
 // The back gesture of a page: one history entry of our own is kept on top, and going
 // back from it counts as the back key (and puts it back for the next time).
+// The JavaScript inside EM_JS is not C++: the formatter leaves it as written.
+// clang-format off
 EM_JS(void, web_install_back_gesture, (), {
     history.pushState({brisella: true}, "");
     window.addEventListener("popstate", function() {
@@ -53,6 +58,7 @@ EM_JS(void, web_install_back_gesture, (), {
         Module["_brisella_web_back"]();
     });
 });
+// clang-format on
 
 extern "C" EMSCRIPTEN_KEEPALIVE void brisella_web_back() {
     Director::getInstance()->handleKey(KeyCode::KEY_BACK, true);
@@ -113,8 +119,8 @@ WebCanvas::~WebCanvas() {
 }
 
 bool WebCanvas::makeCurrent() {
-    return _context > 0 &&
-           emscripten_webgl_make_context_current(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(_context)) == EMSCRIPTEN_RESULT_SUCCESS;
+    return _context > 0 && emscripten_webgl_make_context_current(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(_context)) ==
+                               EMSCRIPTEN_RESULT_SUCCESS;
 }
 
 bool WebCanvas::isLost() const {
@@ -133,8 +139,7 @@ bool WebCanvas::fitToPage() {
     // A phone at three pixels per point would draw some 3 million pixels a frame: the
     // pixel ratio is lowered so that the canvas holds about as many as a 1080p screen.
     double ratio = emscripten_get_device_pixel_ratio();
-    if (cssW > 0 && cssH > 0 && cssW * cssH * ratio * ratio > kMaxPixels)
-        ratio = std::sqrt(kMaxPixels / (cssW * cssH));
+    if (cssW > 0 && cssH > 0 && cssW * cssH * ratio * ratio > kMaxPixels) ratio = std::sqrt(kMaxPixels / (cssW * cssH));
     int w = std::max(1, int(std::lround(cssW * ratio))), h = std::max(1, int(std::lround(cssH * ratio)));
     int curW = 0, curH = 0;
     emscripten_get_canvas_element_size(_selector.c_str(), &curW, &curH);

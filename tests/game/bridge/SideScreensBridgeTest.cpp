@@ -9,9 +9,9 @@
 #include "JvmSupport.h"
 #include "app/Globals.h"
 #include "engine/jni/JniHelper.h"
+#include "engine/nodes/Menu.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/scene/Director.h"
-#include "engine/nodes/Menu.h"
 #include "scenes/ExitPopup.h"
 #include "scenes/LanguageSelection.h"
 
@@ -124,10 +124,8 @@ TEST_F(SideScreensBridgeTest, PortraitMakesMoreRoomOnlyOnATallScreenSqueezedForT
         adLoaded(false);
         Scene* scene = ExitPopup::createScene();
         scene->setScaleY(c.sceneScaleY);
-        if (Director::getInstance()->getRunningScene())
-            Director::getInstance()->replaceScene(scene);
-        else
-            Director::getInstance()->runWithScene(scene);
+        if (Director::getInstance()->getRunningScene()) Director::getInstance()->replaceScene(scene);
+        else Director::getInstance()->runWithScene(scene);
         step();
         auto* popup = dynamic_cast<ExitPopup*>(scene->getChildren().at(0));
         ASSERT_FALSE(popup->isLandscape());
