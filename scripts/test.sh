@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# Every C and C++ source as .clang-format lays it out (scripts/format.sh mends them).
+bash scripts/check-format.sh
 BRISELLA_PRESET=ci bash scripts/build.sh
 jobs=$(bash scripts/jobs.sh)
 echo "test: running every test ($jobs at a time)"
