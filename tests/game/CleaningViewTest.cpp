@@ -229,15 +229,7 @@ protected:
     int alphaAt(const Image& img, const Vec2& p) { return img.pixelAt(int(p.x), img.getHeight() - 1 - int(p.y)).a; }
     std::string outputDir() { return picturesDir("cleaning-pictures"); }
     // The whole screen as a person sees it.
-    std::unique_ptr<Image> screen() {
-        Renderer* renderer = Director::getInstance()->getRenderer();
-        RenderTexture* target = RenderTexture::create(1024, 768);
-        target->beginWithClear(0, 0, 0, 1);
-        Director::getInstance()->getRunningScene()->visit(renderer, AffineTransform::IDENTITY);
-        target->end();
-        renderer->render();
-        return target->newImage();
-    }
+    std::unique_ptr<Image> screen() { return drawRunningScene()->newImage(); }
     // Over a rectangle of design points.
     int maxDifference(const Image& a, const Image& b, const Rect& r) {
         int most = 0;

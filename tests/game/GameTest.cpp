@@ -11,6 +11,7 @@
 #include "engine/base/Value.h"
 #include "engine/input/EventListener.h"
 #include "engine/platform/Application.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/EventDispatcher.h"
 #include "room/HelpingHand.h"
@@ -87,6 +88,16 @@ std::string GameTest::picturesDir(const std::string& folder) {
     std::string dir = out ? out : (std::filesystem::path(BRISELLA_TEST_PICTURES) / folder).string();
     std::filesystem::create_directories(dir);
     return dir;
+}
+
+RenderTexture* GameTest::drawRunningScene() {
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    RenderTexture* target = RenderTexture::create(1024, 768);
+    target->beginWithClear(0, 0, 0, 1);
+    Director::getInstance()->getRunningScene()->visit(renderer, AffineTransform::IDENTITY);
+    target->end();
+    renderer->render();
+    return target;
 }
 
 TouchProbe* TouchProbe::create() { return engine::createAutoreleased<TouchProbe>(); }

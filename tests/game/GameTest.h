@@ -10,6 +10,7 @@
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/RecordingAudioPlayer.h"
 #include "engine/base/Types.h"
+#include "engine/nodes/RenderTexture.h"
 #include "engine/scene/Scene.h"
 
 class GameTest : public enginetest::EngineTest {
@@ -33,6 +34,9 @@ protected:
     // Where a test's pictures for a person go: $BRISELLA_TEST_OUTPUT, else the folder of that
     // name in the test's working folder (the build tree); made when missing.
     static std::string picturesDir(const std::string& folder);
+    // The running scene drawn over black into a new 1024 x 768 target (autoreleased), to
+    // read back or save.
+    static engine::RenderTexture* drawRunningScene();
 
 private:
     std::string _assets;

@@ -366,15 +366,7 @@ TEST_F(HiddenViewTest, WholePlaythroughsInManyOrders) {
 
 class HiddenViewPictureTest : public HiddenViewTest {
 protected:
-    void save(const std::string& file) {
-        Scene* scene = Director::getInstance()->getRunningScene();
-        RenderTexture* target = RenderTexture::create(1024, 768);
-        target->beginWithClear(0, 0, 0, 1);
-        scene->visit(Director::getInstance()->getRenderer(), AffineTransform::IDENTITY);
-        target->end();
-        Director::getInstance()->getRenderer()->render();
-        ASSERT_TRUE(target->saveToFile(file, false));
-    }
+    void save(const std::string& file) { ASSERT_TRUE(drawRunningScene()->saveToFile(file, false)); }
 };
 
 TEST_F(HiddenViewPictureTest, AfterThreeFindsAndAfterTheEnd) {

@@ -134,15 +134,7 @@ protected:
         return count;
     }
 
-    std::unique_ptr<Image> screenPixels() {
-        RenderTexture* target = RenderTexture::create(1024, 768);
-        target->beginWithClear(0, 0, 0, 1);
-        Director::getInstance()->getRunningScene()->visit(Director::getInstance()->getRenderer(),
-                                                          AffineTransform::IDENTITY);
-        target->end();
-        Director::getInstance()->getRenderer()->render();
-        return target->newImage();
-    }
+    std::unique_ptr<Image> screenPixels() { return drawRunningScene()->newImage(); }
 };
 
 TEST_F(LanguageLabelsTest, EveryLabelOfEveryScreenFitsInEveryLanguage) {

@@ -648,12 +648,7 @@ TEST_F(LevelFrameTest, PicturesOfTheWellDoneLayer) {
         enter(c.level);
         level->Create_Layer();
         stepSeconds(0.9); // open, and the decoration level not yet gone
-        RenderTexture* target = RenderTexture::create(1024, 768);
-        target->beginWithClear(0, 0, 0, 1);
-        Director::getInstance()->getRunningScene()->visit(Director::getInstance()->getRenderer(),
-                                                          AffineTransform::IDENTITY);
-        target->end();
-        Director::getInstance()->getRenderer()->render();
+        RenderTexture* target = drawRunningScene();
         std::string file = std::string("well-done-") + c.name + ".png";
         ASSERT_TRUE(target->saveToFile(file, false));
         EXPECT_TRUE(std::filesystem::exists(dir + "/" + file));
